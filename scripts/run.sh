@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and opens the decoder on the bundled sample log.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$root/build"
+sample="$root/samples/palux-sample.kss"
+app="$root/build/src/app/palux-decoder"
+if [ -x "$app" ]; then
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found (DISPLAY is not set); starting the decoder on a virtual screen." >&2
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "$sample"
+  fi
+  exec "$app" "$sample"
+fi
+out="$root/build/palux-sample.csv"
+"$root/build/tools/palux-decode" --csv "$out" "$sample"
+echo "CSV written to $out"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame_buffer.h"
+#include "record_store.h"
+
+namespace palux {
+
+inline constexpr std::uint8_t kSpacecraftJ = 106;  // 'j', PALUX-1
+inline constexpr std::uint8_t kSpacecraftK = 107;  // 'k', PALUX-2
+
+// Everything the decoder and the readers share for a whole run. Owned by
+// the application (or a test) and passed by reference.
+struct DecoderState {
+    FrameBufferBytes FrameBuffer;
+    RecordStore Store;
+    std::string FrameTime;      // text of the last timestamp frame (bytes)
+    std::string FrameHex;       // hex dump of the last frame, "HH " per byte
+    std::int16_t FrameLength = 0;
+    std::uint8_t SpacecraftId = kSpacecraftJ;
+};
+
+}  // namespace palux

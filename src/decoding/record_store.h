@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "field_table.h"
+
+namespace palux {
+
+inline constexpr int kStoreCapacity = 10000;
+
+// One decoded beacon. Time and HexDump hold the bytes of the texts as read
+// from the log (one byte per character, Windows-1252).
+struct TelemetryRecord {
+    std::string Time;
+    std::string HexDump;
+    std::array<double, kFieldCount> Value{};
+};
+
+// Fixed store of decoded beacons: slots 0..10000, slot 0 never written,
+// records 1..RecordCount valid. Made once at its full size; resetting the
+// count leaves the slots as they are.
+struct RecordStore {
+    std::vector<TelemetryRecord> Records = std::vector<TelemetryRecord>(kStoreCapacity + 1);
+    std::int32_t RecordCount = 0;
+
+    const TelemetryRecord& Record(int n) const { return Records.at(static_cast<std::size_t>(n)); }
+};
+
+}  // namespace palux

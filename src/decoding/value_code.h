@@ -1,0 +1,28 @@
+#pragma once
+
+#include "frame_buffer.h"
+
+namespace palux {
+
+// Base-224 value code: n digits (byte - 32, most significant first) at
+// payload offset `offset`, mapped linearly so that all digits 0 give `min`
+// and all digits 223 give `max`. The arithmetic order is fixed so that the
+// results match the published ones bit for bit.
+double DecodeValue(const FrameBufferBytes& buffer, double offset, double n, double min, double max);
+
+// Digit of the byte at absolute buffer index b (byte - 32, may be negative).
+double RawDigit(const FrameBufferBytes& buffer, int b);
+
+// The byte at absolute buffer index b, 0..255.
+double RawByte(const FrameBufferBytes& buffer, int b);
+
+// Solar panel temperature from its 10-bit reading.
+double SolarTemp(double x);
+
+// 180 * v / 3.141592645 (the beacon format's constant, not pi).
+double RadToDeg(double v);
+
+// 0.4888 * v - 273.15.
+double KelvinTemp(double v);
+
+}  // namespace palux

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include "decoding/record_store.h"
+
+namespace palux {
+
+// How a field's value becomes text in its value box.
+enum class DisplayRule { WholeNumber, UnixDate, GpsDate, Flag, TwoDecimals, AdcsMode, LatestActivity };
+
+DisplayRule DisplayRuleOf(int fieldIndex);
+
+// Date-time of Unix seconds / GPS milliseconds (UTC, no leap seconds), or
+// nothing outside the signed 32-bit range of whole seconds.
+std::optional<QDateTime> UnixToDate(double seconds);
+std::optional<QDateTime> GpsMsToDate(double milliseconds);
+
+// The locale's short date (four-digit year), a blank and its long time
+// without a time zone; the date alone at midnight. ISO under C/POSIX.
+QString DateTimeText(const QDateTime& utc, const QLocale& locale);
+
+// Display text of value v of field i, or nothing for "leave the box as it is".
+std::optional<QString> FieldDisplayText(int i, double v, const QLocale& locale);
+
+// What ShowRecord writes to.
+class RecordView {
+public:
+    virtual ~RecordView() = default;
+    virtual void SetValueText(int fieldIndex, const QString& text) = 0;
+    virtual void SetTimeLabel(const QString& text) = 0;
+};
+
+// Writes the 95 value texts of record n (0..10000), then the time label.
+void ShowRecord(int n, const RecordStore& store, RecordView& view, const QLocale& locale);
+
+}  // namespace palux

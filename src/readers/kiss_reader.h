@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "decoding/decoder_state.h"
+#include "decoding/error.h"
+#include "readers/reader_host.h"
+
+namespace palux {
+
+inline constexpr std::uint8_t kFend = 0xC0;
+inline constexpr std::uint8_t kFesc = 0xDB;
+inline constexpr std::uint8_t kTfend = 0xDC;
+inline constexpr std::uint8_t kTfesc = 0xDD;
+inline constexpr std::uint8_t kTimestampCommand = 9;
+
+// Two upper-case hex digits of a byte.
+std::array<char, 2> HexByte(std::uint8_t byte);
+
+// What one read found, for summaries and tests.
+struct KissReadSummary {
+    long frames = 0;              // data and timestamp frames, cut-off ones included
+    long timestampFrames = 0;
+    long beaconsDecoded = 0;      // records appended
+    long otherSpacecraft = 0;     // beacons of the spacecraft not selected
+    long cutOff = 0;              // frames cut off by the end of the input
+    long skippedBytes = 0;        // bytes outside any frame (before the first FEND)
+    std::optional<Error> error;   // the error that ended the read, if any
+};
+
+// Reads one KISS log file into `state` (see the reader's rules in
+// kiss_reader.cpp). Errors are shown through host.ShowMessage with the
+// program's message text and returned in the summary; on success the host's
+// post-load refresh runs.
+KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host);
+
+// The same on bytes already in memory; `path` names nothing. The post-load
+// refresh runs at the end as for a file.
+KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState& state, ReaderHost& host);
+
+// The message box text of a failed read.
+std::string KissErrorMessage(const Error& error);
+
+}  // namespace palux

@@ -1,0 +1,101 @@
+#include "decoding/frame_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace palux {
+namespace {
+
+void FillFields(DecoderState& s, std::uint8_t byte) {
+    for (int i = 34; i <= 218; ++i) s.FrameBuffer(i) = byte;
+}
+
+std::unique_ptr<DecoderState> NewState() { return std::make_unique<DecoderState>(); }
+
+TEST(DecodeFrame, AllSpacesPayload) {
+    auto s = NewState();
+    FillFields(*s, 32);
+    ASSERT_FALSE(DecodeFrame(*s));
+    const auto& v = s->Store.Records[1].Value;
+    const std::map<int, double> expected{{0, 0},     {15, 0},       {30, -8000000},          {39, -999},
+                                         {42, -286.4788983487068}, {80, -273.15}, {86, 0}, {94, 32}};
+    for (auto [i, e] : expected) EXPECT_EQ(v[i], e) << "field " << i;
+}
+
+TEST(DecodeFrame, AllFFPayload) {
+    auto s = NewState();
+    FillFields(*s, 255);
+    ASSERT_FALSE(DecodeFrame(*s));
+    const auto& v = s->Store.Records[1].Value;
+    const std::map<int, double> expected{{1, 2517630975},        {20, 9.990234374999998},  {29, 126324651851775},
+                                         {30, 8000000.000000002}, {36, 126324651851.775}, {64, 5000.0148},
+                                         {86, 0.2500000000000284}, {94, 255}};
+    for (auto [i, e] : expected) EXPECT_EQ(v[i], e) << "field " << i;
+}
+
+TEST(DecodeFrame, ShortFrameFirstInRunReadsZeros) {
+    auto s = NewState();
+    for (int i = 1; i <= 200; ++i) s->FrameBuffer(i) = 32;
+    ASSERT_FALSE(DecodeFrame(*s));
+    EXPECT_EQ(s->Store.Records[1].Value[94], 0);
+    EXPECT_EQ(s->Store.Records[1].Value[86], -36.699551569506724);
+}
+
+TEST(DecodeFrame, FirstRecordInSlotOneWithTimeAndHex) {
+    auto s = NewState();
+    s->FrameTime = "2016-10-05 17:49:30";
+    s->FrameHex = "C0 ";
+    ASSERT_FALSE(DecodeFrame(*s));
+    EXPECT_EQ(s->Store.RecordCount, 1);
+    EXPECT_EQ(s->Store.Records[1].Time, "2016-10-05 17:49:30");
+    EXPECT_EQ(s->Store.Records[1].HexDump, "C0 ");
+    EXPECT_TRUE(s->Store.Records[0].Time.empty());
+    EXPECT_TRUE(s->Store.Records[0].HexDump.empty());
+    for (double x : s->Store.Records[0].Value) EXPECT_EQ(x, 0);
+}
+
+TEST(DecodeFrame, ResetCountOverwritesFromSlotOneAndKeepsTheRest) {
+    auto s = NewState();
+    FillFields(*s, 40);
+    for (int k = 0; k < 5; ++k) ASSERT_FALSE(DecodeFrame(*s));
+    const double old = s->Store.Records[4].Value[0];
+    s->Store.RecordCount = 0;
+    FillFields(*s, 50);
+    for (int k = 0; k < 3; ++k) ASSERT_FALSE(DecodeFrame(*s));
+    EXPECT_EQ(s->Store.RecordCount, 3);
+    EXPECT_NE(s->Store.Records[3].Value[0], old);
+    EXPECT_EQ(s->Store.Records[4].Value[0], old);
+}
+
+TEST(DecodeFrame, FullStoreRefusesAndChangesNothing) {
+    auto s = NewState();
+    FillFields(*s, 33);
+    for (int k = 0; k < kStoreCapacity; ++k) ASSERT_FALSE(DecodeFrame(*s));
+    const TelemetryRecord last = s->Store.Records[kStoreCapacity];
+    FillFields(*s, 99);
+    s->FrameTime = "later";
+    const auto err = DecodeFrame(*s);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->description, "Record store full (10000 records)");
+    EXPECT_EQ(s->Store.RecordCount, kStoreCapacity);
+    EXPECT_EQ(s->Store.Records[kStoreCapacity].Value, last.Value);
+    EXPECT_EQ(s->Store.Records[kStoreCapacity].Time, last.Time);
+    EXPECT_TRUE(s->Store.Records[0].Time.empty());
+}
+
+TEST(InitFieldCaptions, HandsEveryRowItsCaptionAndUnit) {
+    std::map<int, std::pair<std::string, std::string>> seen;
+    InitFieldCaptions([&](int i, std::string_view c, std::string_view u) { seen[i] = {std::string(c), std::string(u)}; });
+    ASSERT_EQ(seen.size(), 95u);
+    EXPECT_EQ(seen[0].first, "Message Number");
+    EXPECT_EQ(seen[0].second, "");
+    EXPECT_EQ(seen[39].second, "\xC2\xB5T");
+    EXPECT_EQ(seen[93].first, "Battery Volt");
+    EXPECT_EQ(seen[93].second, "V");
+}
+
+}  // namespace
+}  // namespace palux
