@@ -1,0 +1,4 @@
+#include "presentation/number_text.h"
+
+namespace palux {
+}  // namespace palux
