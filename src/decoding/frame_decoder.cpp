@@ -34,6 +34,7 @@ std::optional<Error> DecodeFrame(DecoderState& state) {
         slot.Value[static_cast<std::size_t>(i)] = DecodeField(state.FrameBuffer, i);
     }
     ++store.RecordCount;
+    ++store.AppendCount;
     return std::nullopt;
 }
 

@@ -25,6 +25,9 @@ struct TelemetryRecord {
 struct RecordStore {
     std::vector<TelemetryRecord> Records = std::vector<TelemetryRecord>(kStoreCapacity + 1);
     std::int32_t RecordCount = 0;
+    // Appends made since the store was created; never reset. Lets a reader
+    // tell whether anything was appended since it last looked.
+    std::uint64_t AppendCount = 0;
 
     const TelemetryRecord& Record(int n) const { return Records.at(static_cast<std::size_t>(n)); }
 };

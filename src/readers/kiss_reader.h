@@ -33,10 +33,13 @@ struct KissReadSummary {
     std::optional<Error> error;   // the error that ended the read, if any
 };
 
-// Reads one KISS log file into `state` (see the reader's rules in
-// kiss_reader.cpp). Errors are shown through host.ShowMessage with the
-// program's message text and returned in the summary; on success the host's
-// post-load refresh runs.
+// Reads one KISS log file into `state`, frame by frame as KissParser
+// (kiss_parser.h) describes. Starts with the wait cursor and one run of the
+// event pump. An error (file not readable, frame longer than 512 bytes,
+// store full) ends the read: the normal cursor comes back and the message
+// is shown through host.ShowMessage; records appended before it stay, and
+// there is no post-load refresh. The error is also returned in the summary.
+// Without error the host's post-load refresh runs at the end.
 KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host);
 
 // The same on bytes already in memory; `path` names nothing. The post-load

@@ -20,17 +20,27 @@ public:
 };
 
 // Remembers which records the last scan of the paste box appended, so that
-// the next scan replaces them instead of adding them again.
+// the next scan replaces them instead of adding them again. They are
+// replaced only while they are still the last records of the store: when
+// anything was appended since, or the count was reset (a file was opened),
+// the next scan appends.
 struct PasteScanState {
     std::int32_t firstRecord = 0;   // slot of the first record of the last scan
     std::int32_t recordsAdded = 0;  // how many it appended
+    std::uint64_t appendCount = 0;  // the store's AppendCount after the last scan
 };
 
 inline constexpr std::string_view kPayloadTag = "PALUXR";
 
 // Scans the whole text of the paste box (Windows-1252 bytes, one per
-// character) after a change: lists every line's length and decodes every
-// payload line into a record.
+// character) after a change: lists every line's length (lines end at CR LF)
+// and decodes every payload line into a record, replacing the records of
+// the previous scan. A payload line starts with "PALUXR"; its characters
+// 1..length-24 go to FrameBuffer indices 25..length. Payload lines of 24
+// characters or fewer copy nothing and are not decoded; lines longer than
+// 512 characters do not fit the buffer and are reported on the status
+// line. A full store ends the scan with a status line message. The
+// post-load refresh follows in every case.
 void ScanPastedText(std::string_view text, DecoderState& state, PasteScanState& scan, PasteHost& host);
 
 }  // namespace palux

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "decoding/decoder_state.h"
+#include "decoding/error.h"
+#include "readers/kiss_reader.h"
+#include "readers/reader_host.h"
+
+namespace palux {
+
+// Cuts a stream of KISS bytes into frames and handles each frame as soon as
+// it is complete. The stream may arrive in pieces of any size: the frames,
+// hex log lines, records and counts that come out do not depend on where it
+// is split.
+//
+// Framing: every FEND ends the frame before it and opens the next one, so
+// frames that share one FEND are both read, and a run of FENDs counts as
+// one delimiter (there are no empty frames). Bytes before the first FEND
+// are skipped. Escapes are undone as the bytes arrive: FESC TFEND is 0xC0,
+// FESC TFESC is 0xDB, and a FESC before any other byte, or at the end of a
+// frame, stands for itself.
+//
+// Each frame's bytes go straight to FrameBuffer indices 1..length; the rest
+// of the buffer keeps what it held. When a frame ends, FrameLength and
+// FrameHex describe it, and then:
+// - a timestamp frame (index 1 is 9) sets FrameTime to indices 2..length;
+// - any other frame goes to the hex log as one line, and is decoded into a
+//   record when it is a complete beacon of the selected spacecraft: closed
+//   by a FEND, at least 32 bytes long, index 31 is 40 and index 32 is
+//   SpacecraftId.
+// A frame cut off by the end of the stream is still logged or sets
+// FrameTime, but never decoded.
+class KissParser {
+public:
+    KissParser(DecoderState& state, ReaderHost& host) : state_(state), host_(host) {}
+
+    // Handles the next bytes of the stream. Returns the error that ends the
+    // read (frame longer than the buffer, store full); once failed, the
+    // parser takes no more input and returns that error again.
+    std::optional<Error> Feed(std::span<const std::uint8_t> bytes);
+
+    // The stream has ended: a frame still open is handled as cut off.
+    std::optional<Error> Finish();
+
+    // Counts so far; `error` is set once the parser has failed.
+    const KissReadSummary& Summary() const { return summary_; }
+
+private:
+    // Adds one de-escaped byte to the open frame; false when it would be
+    // byte 513.
+    bool Put(std::uint8_t byte) {
+        if (length_ == kFrameBufferSize) return false;
+        state_.FrameBuffer.data()[++length_] = byte;
+        return true;
+    }
+    std::optional<Error> OnFend(std::uint64_t offset);
+    std::optional<Error> HandleFrame(bool closed);
+    std::optional<Error> Fail(Error error);
+    Error TooLong() const;
+
+    DecoderState& state_;
+    ReaderHost& host_;
+    KissReadSummary summary_;
+    bool inFrame_ = false;        // a FEND has been seen
+    bool escapePending_ = false;  // the last byte was a FESC not yet resolved
+    int length_ = 0;              // de-escaped bytes of the open frame
+    std::uint64_t offset_ = 0;    // stream offset of the next byte to feed
+    std::uint64_t frameStart_ = 0;  // stream offset of the open frame's FEND
+    bool finished_ = false;
+};
+
+}  // namespace palux

@@ -1,0 +1,107 @@
+#include "readers/kiss_reader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "readers/kiss_parser.h"
+
+namespace palux {
+namespace {
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// The error for a file that cannot be opened, by the reason the system gave.
+Error OpenError(const std::string& path, int errorNumber) {
+    int number = kErrorPathFileAccess;
+    if (errorNumber == ENOENT || errorNumber == ENOTDIR) number = kErrorFileNotFound;
+    if (errorNumber == EACCES || errorNumber == EPERM) number = kErrorPermissionDenied;
+    return Error{number, "Cannot open " + Quoted(path) + ": " + std::strerror(errorNumber)};
+}
+
+std::optional<Error> Open(const std::string& path, File& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return Error{kErrorPathFileAccess, "Cannot open " + Quoted(path) + ": it is a folder, not a file"};
+    }
+    errno = 0;
+    file.reset(std::fopen(path.c_str(), "rb"));
+    if (!file) return OpenError(path, errno != 0 ? errno : EIO);
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);  // reads are chunked already
+    return std::nullopt;
+}
+
+// Feeds the whole file to the parser, chunk by chunk.
+std::optional<Error> FeedFile(const std::string& path, std::FILE* file, KissParser& parser) {
+    std::vector<std::uint8_t> chunk(kChunkSize);
+    for (;;) {
+        errno = 0;
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
+        if (n > 0) {
+            if (auto error = parser.Feed(std::span(chunk.data(), n))) return error;
+        }
+        if (n < chunk.size()) {
+            if (std::ferror(file)) {
+                return Error{kErrorDeviceIo,
+                             "Cannot read " + Quoted(path) + ": " + std::strerror(errno != 0 ? errno : EIO)};
+            }
+            return std::nullopt;
+        }
+    }
+}
+
+void Begin(ReaderHost& host) {
+    host.ShowWaitCursor();
+    host.PumpEvents();
+}
+
+// Ends a read: the error message, or the post-load refresh.
+KissReadSummary Conclude(KissReadSummary summary, std::optional<Error> error, ReaderHost& host) {
+    if (error) {
+        summary.error = std::move(error);
+        host.ShowNormalCursor();
+        host.ShowMessage(KissErrorMessage(*summary.error));
+        return summary;
+    }
+    host.PostLoadRefresh();
+    return summary;
+}
+
+}  // namespace
+
+KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host) {
+    Begin(host);
+    KissParser parser(state, host);
+    std::optional<Error> error;
+    {
+        File file;
+        error = Open(path, file);
+        if (!error) error = FeedFile(path, file.get(), parser);
+        if (!error) error = parser.Finish();
+    }  // the file is closed before the message or the refresh
+    return Conclude(parser.Summary(), std::move(error), host);
+}
+
+KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState& state, ReaderHost& host) {
+    Begin(host);
+    KissParser parser(state, host);
+    std::optional<Error> error = parser.Feed(bytes);
+    if (!error) error = parser.Finish();
+    return Conclude(parser.Summary(), std::move(error), host);
+}
+
+std::string KissErrorMessage(const Error& error) {
+    return "The following error occured: \r\nError # " + std::to_string(error.number) + "\r\n" + error.description;
+}
+
+}  // namespace palux

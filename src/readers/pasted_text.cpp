@@ -1,0 +1,69 @@
+#include "readers/pasted_text.h"
+
+#include <cstring>
+#include <string>
+
+#include "decoding/frame_decoder.h"
+
+namespace palux {
+namespace {
+
+// The last characters of a payload line that are never copied: character
+// k goes to buffer index k + 24, and the copy stops at index `length`.
+constexpr std::size_t kUncopiedTail = kPayloadOrigin - 1;
+
+bool IsPayloadLine(std::string_view line) { return line.starts_with(kPayloadTag); }
+
+// True when the store still ends with the records of the last scan.
+bool StillEndsWithLastScan(const RecordStore& store, const PasteScanState& scan) {
+    return scan.recordsAdded > 0 && store.AppendCount == scan.appendCount &&
+           store.RecordCount == scan.firstRecord + scan.recordsAdded - 1;
+}
+
+// Copies the payload line into the buffer from the payload origin on.
+void StorePayloadLine(std::string_view line, FrameBufferBytes& buffer) {
+    std::memcpy(buffer.data() + kPayloadOrigin, line.data(), line.size() - kUncopiedTail);
+}
+
+enum class LineResult { Done, StoreFull };
+
+LineResult ScanLine(std::string_view line, int lineNumber, DecoderState& state, PasteHost& host) {
+    host.AddLineLength(static_cast<int>(line.size()));
+    if (!IsPayloadLine(line) || line.size() <= kUncopiedTail) return LineResult::Done;
+    if (line.size() > static_cast<std::size_t>(kFrameBufferSize)) {
+        host.ShowStatus("Pasted line " + std::to_string(lineNumber) + " is longer than " +
+                        std::to_string(kFrameBufferSize) + " characters; not decoded");
+        return LineResult::Done;
+    }
+    StorePayloadLine(line, state.FrameBuffer);
+    if (DecodeFrame(state)) {
+        host.ShowStatus("Record store full (" + std::to_string(kStoreCapacity) +
+                        " records); pasted lines not all decoded");
+        return LineResult::StoreFull;
+    }
+    return LineResult::Done;
+}
+
+}  // namespace
+
+void ScanPastedText(std::string_view text, DecoderState& state, PasteScanState& scan, PasteHost& host) {
+    RecordStore& store = state.Store;
+    if (StillEndsWithLastScan(store, scan)) store.RecordCount = scan.firstRecord - 1;
+    const std::int32_t first = store.RecordCount + 1;
+
+    constexpr std::string_view kLineEnd = "\r\n";
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find(kLineEnd, start);
+        const std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (ScanLine(line, ++lineNumber, state, host) == LineResult::StoreFull) break;
+        if (end == std::string_view::npos) break;
+        start = end + kLineEnd.size();
+    }
+
+    scan = PasteScanState{first, store.RecordCount - first + 1, store.AppendCount};
+    host.PostLoadRefresh();
+}
+
+}  // namespace palux

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/decoder_state.h"
+#include "decoding/field_table.h"
+#include "readers/pasted_text.h"
+#include "readers/reader_host.h"
+
+namespace palux::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr int kBeaconLength = 218;
+
+// A beacon frame as the reader stores it (element 0 is buffer index 1):
+// command byte 0, header filler up to index 30, 40 at index 31, the
+// spacecraft id at 32, and field bytes 34..218 that depend on `seed`. The
+// field bytes include 0xC0 and 0xDB so that escaping matters.
+Bytes BeaconFrame(std::uint8_t spacecraftId, int seed = 0, int length = kBeaconLength);
+
+// A timestamp frame: command byte 9 and the time text.
+Bytes TimestampFrame(std::string_view text);
+
+// A data frame of the given bytes (command byte first).
+Bytes DataFrame(std::initializer_list<std::uint8_t> bytes);
+
+// The KISS escaped form of a frame (no FENDs).
+Bytes Escape(const Bytes& frame);
+
+// Each frame escaped and in its own pair of FENDs.
+Bytes Kiss(std::initializer_list<Bytes> frames);
+
+// The pieces one after another.
+Bytes Concat(std::initializer_list<Bytes> parts);
+
+// "HH " per byte, as the reader writes FrameHex.
+std::string HexOf(const Bytes& frame);
+
+// The 95 values a decoder gives for this frame (element 0 at buffer index
+// 1) when the buffer held zeros before.
+std::array<double, kFieldCount> ValuesOf(const Bytes& frame);
+
+std::unique_ptr<DecoderState> NewState();
+
+// Records every call of the reader in order: "wait", "pump", "log <line>",
+// "normal", "message <text>", "refresh".
+class RecordingHost : public ReaderHost {
+public:
+    void ShowWaitCursor() override { calls.push_back("wait"); }
+    void ShowNormalCursor() override { calls.push_back("normal"); }
+    void PumpEvents() override { calls.push_back("pump"); }
+    void AppendHexLog(std::string_view line) override { calls.push_back("log " + std::string(line)); }
+    void ShowMessage(std::string_view text) override { calls.push_back("message " + std::string(text)); }
+    void PostLoadRefresh() override { calls.push_back("refresh"); }
+
+    // The hex log lines, in order.
+    std::vector<std::string> LogLines() const;
+    // The calls other than hex log lines.
+    std::vector<std::string> ControlCalls() const;
+
+    std::vector<std::string> calls;
+};
+
+// Records the paste reader's calls: listed lengths, status texts, refreshes.
+class RecordingPasteHost : public PasteHost {
+public:
+    void AddLineLength(int length) override { lengths.push_back(length); }
+    void ShowStatus(std::string_view text) override { status.emplace_back(text); }
+    void PostLoadRefresh() override { ++refreshes; }
+
+    std::vector<int> lengths;
+    std::vector<std::string> status;
+    int refreshes = 0;
+};
+
+}  // namespace palux::test
