@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "export/write_result.h"
+
+namespace palux {
+
+// Writes `bytes` to `path` through a temporary file in the same folder that
+// is renamed into place only once it is complete. On failure no partial file
+// is left and an existing file of that name is unchanged; the result then
+// carries the reason (e.g. "Permission denied", "No space left on device").
+WriteResult WriteFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace palux

@@ -1,0 +1,76 @@
+#include "export/csv_writer.h"
+
+#include <algorithm>
+
+#include "decoding/cp1252.h"
+#include "export/atomic_file.h"
+#include "presentation/number_text.h"
+
+namespace palux {
+namespace {
+
+constexpr int kFirstColumnField = 2;  // its column carries the reception time
+constexpr int kFirstValueField = 3;
+constexpr const char* kLineEnd = "\r\n";
+
+// The locale's decimal separator as one Windows-1252 byte; "." when the
+// separator is longer or has no byte in that code page.
+char DecimalSeparatorByte(const QLocale& locale) {
+    const QString point = locale.decimalPoint();
+    if (point.size() != 1) return '.';
+    const char32_t cp = point.at(0).unicode();
+    const unsigned char byte = Cp1252OfCodePoint(cp);
+    return byte == '?' && cp != U'?' ? '.' : static_cast<char>(byte);
+}
+
+void AppendHeading(std::string& out, const std::array<QString, kFieldCount>& captions) {
+    for (int j = kFirstColumnField; j < kFieldCount; ++j) {
+        out += Cp1252FromUtf8(captions[static_cast<std::size_t>(j)].toStdString());
+        out += ';';
+    }
+    out += kLineEnd;
+}
+
+void AppendRecord(std::string& out, const TelemetryRecord& record, char separator) {
+    out += CsvTimeCell(record.Time);
+    out += ';';
+    char cell[kTwoDecimalCharsCapacity];
+    for (int j = kFirstValueField; j < kFieldCount; ++j) {
+        const int length = TwoDecimalChars(record.Value[static_cast<std::size_t>(j)], separator, cell);
+        out.append(cell, static_cast<std::size_t>(length));
+        out += ';';
+    }
+    out += kLineEnd;
+}
+
+}  // namespace
+
+std::string CsvTimeCell(const std::string& time) {
+    std::string cell = time;
+    std::replace_if(cell.begin(), cell.end(), [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
+    // A spreadsheet would take these as the start of a formula.
+    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@')) {
+        cell.insert(cell.begin(), '\'');
+    }
+    return cell;
+}
+
+std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions, const QLocale& locale) {
+    const int lastSlot = static_cast<int>(store.Records.size()) - 1;
+    const int count = std::clamp(store.RecordCount, 0, std::max(lastSlot, 0));
+    const char separator = DecimalSeparatorByte(locale);
+
+    std::string out;
+    // Time text plus 92 cells of about ten bytes each per record.
+    out.reserve(2048 + static_cast<std::size_t>(count) * 1024);
+    AppendHeading(out, captions);
+    for (int r = 1; r <= count; ++r) AppendRecord(out, store.Records[static_cast<std::size_t>(r)], separator);
+    return out;
+}
+
+WriteResult WriteCsvFile(const std::string& path, const RecordStore& store,
+                         const std::array<QString, kFieldCount>& captions, const QLocale& locale) {
+    return WriteFileAtomically(path, CsvBytes(store, captions, locale));
+}
+
+}  // namespace palux

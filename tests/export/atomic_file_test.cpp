@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "export/atomic_file.h"
+#include "export_test_support.h"
+
+namespace palux {
+namespace {
+
+using test::FileBytes;
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Names in the folder, to see that no temporary file was left behind.
+QStringList Entries(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Limits the size of files this process writes (root included) for the
+// lifetime of the guard; writing past it fails with "File too large".
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+class WriteFileAtomicallyTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    std::string Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+};
+
+TEST_F(WriteFileAtomicallyTest, WritesANewFile) {
+    const std::string bytes = std::string("a;b;\r\n\xB5T;\r\n") + std::string(1, '\0') + "end";
+    const WriteResult result = WriteFileAtomically(Path("beacon.csv"), bytes);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.path, Path("beacon.csv"));
+    EXPECT_EQ(result.reason, "");
+    EXPECT_EQ(FileBytes(dir.filePath("beacon.csv")), bytes);
+    EXPECT_EQ(Entries(dir), QStringList{"beacon.csv"});
+}
+
+TEST_F(WriteFileAtomicallyTest, NewFileIsReadableByOthers) {
+    const mode_t previous = umask(022);
+    const WriteResult result = WriteFileAtomically(Path("beacon.csv"), "x");
+    umask(previous);
+    ASSERT_TRUE(result.ok);
+    struct stat info {};
+    ASSERT_EQ(stat(Path("beacon.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(WriteFileAtomicallyTest, ReplacesAnExistingFile) {
+    WriteBytes(dir.filePath("beacon.csv"), QByteArray(5000, 'o'));
+    const WriteResult result = WriteFileAtomically(Path("beacon.csv"), "new");
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(FileBytes(dir.filePath("beacon.csv")), "new");
+}
+
+struct FailureCase {
+    const char* name;
+    const char* path;   // inside the test folder
+    const char* reason;
+};
+
+class WriteFailureTest : public WriteFileAtomicallyTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(WriteFailureTest, ReportsTheCauseAndLeavesTheFolderAsItWas) {
+    // Tests may run as root, which ignores permissions: these paths fail for
+    // every user.
+    WriteBytes(dir.filePath("plain"), "keep");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("folder/inside"));
+    const QStringList before = Entries(dir);
+
+    const WriteResult result = WriteFileAtomically(Path(GetParam().path), "data");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.path, Path(GetParam().path));
+    EXPECT_EQ(result.reason, GetParam().reason);
+    EXPECT_EQ(Entries(dir), before);
+    EXPECT_EQ(FileBytes(dir.filePath("plain")), "keep");
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder/inside")).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteFailureTest,
+    ::testing::Values(FailureCase{"ParentIsAFile", "plain/beacon.csv", "Not a directory"},
+                      FailureCase{"FolderStandsThere", "folder", "Filename refers to a directory"},
+                      FailureCase{"NoSuchFolder", "missing/beacon.csv", "No such file or directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriteFileAtomicallyTest, FailureWhileWritingKeepsTheOldFile) {
+    WriteBytes(dir.filePath("beacon.csv"), "old contents");
+    for (const std::size_t size : {std::size_t{3000}, std::size_t{300000}}) {  // buffered and direct sizes
+        WriteResult result;
+        {
+            const FileSizeLimit limit(1024);
+            result = WriteFileAtomically(Path("beacon.csv"), std::string(size, 'x'));
+        }
+        EXPECT_FALSE(result.ok) << size;
+        EXPECT_EQ(result.reason, "File too large") << size;
+        EXPECT_EQ(FileBytes(dir.filePath("beacon.csv")), "old contents") << size;
+        EXPECT_EQ(Entries(dir), QStringList{"beacon.csv"}) << size;
+    }
+}
+
+// A full file system cannot be made here without privileges; set
+// PALUX_FULL_FOLDER to a folder on a full file system to run this.
+TEST_F(WriteFileAtomicallyTest, FullFileSystem) {
+    const char* folder = std::getenv("PALUX_FULL_FOLDER");
+    if (folder == nullptr) GTEST_SKIP() << "PALUX_FULL_FOLDER not set";
+    const std::string path = std::string(folder) + "/palux-full-test.csv";
+    const WriteResult result = WriteFileAtomically(path, std::string(1 << 20, 'x'));
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "No space left on device");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+}
+
+}  // namespace
+}  // namespace palux

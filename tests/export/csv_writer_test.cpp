@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "export/csv_writer.h"
+#include "export_test_support.h"
+
+namespace palux {
+namespace {
+
+using test::CountOf;
+using test::CrLfLines;
+
+std::array<QString, kFieldCount> TableCaptions() {
+    std::array<QString, kFieldCount> captions;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        captions[i] = QString::fromUtf8(kFieldTable[i].caption.data(), static_cast<qsizetype>(kFieldTable[i].caption.size()));
+    }
+    return captions;
+}
+
+// The cells of one line; the line ends with ";", so no empty last cell.
+std::vector<std::string> Cells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (std::size_t end = line.find(';'); end != std::string::npos; end = line.find(';', start)) {
+        cells.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return cells;
+}
+
+class CsvBytesTest : public ::testing::Test {
+protected:
+    std::unique_ptr<RecordStore> store = std::make_unique<RecordStore>();
+    std::array<QString, kFieldCount> captions = TableCaptions();
+
+    TelemetryRecord& Slot(int n) { return store->Records[static_cast<std::size_t>(n)]; }
+};
+
+TEST_F(CsvBytesTest, NoRecordsGiveTheHeadingAlone) {
+    Slot(1).Time = "left from an earlier read";
+    const std::string bytes = CsvBytes(*store, captions, QLocale::c());
+    const auto lines = CrLfLines(bytes);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(CountOf(lines[0], ';'), 93);
+    const auto headings = Cells(lines[0]);
+    EXPECT_EQ(headings.front(), "Posix Time msc");
+    EXPECT_EQ(headings[1], "Phone reboots");
+    EXPECT_EQ(headings.back(), "Latest Activity");
+}
+
+TEST_F(CsvBytesTest, WritesRecordsUpToRecordCountOnly) {
+    for (int n = 1; n <= 4; ++n) {
+        Slot(n).Time = "2016-10-05 17:49:3" + std::to_string(n);
+        Slot(n).Value[2] = 999;  // field 2's column carries the Time instead
+        Slot(n).Value[94] = 83;
+    }
+    store->RecordCount = 3;
+    const auto lines = CrLfLines(CsvBytes(*store, captions, QLocale::c()));
+    ASSERT_EQ(lines.size(), 4u);
+    for (const auto& line : lines) {
+        EXPECT_EQ(CountOf(line, ';'), 93) << line;
+        EXPECT_EQ(line.back(), ';');
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const auto cells = Cells(lines[static_cast<std::size_t>(n)]);
+        EXPECT_EQ(cells.front(), "2016-10-05 17:49:3" + std::to_string(n));
+        EXPECT_EQ(cells.back(), "83.00");
+    }
+}
+
+TEST_F(CsvBytesTest, ValuesAsTwoDecimalTextInTheLocale) {
+    Slot(1).Time = "2016-10-05 17:49:30";
+    Slot(1).Value[3] = 3.14159;
+    Slot(1).Value[4] = 0;
+    Slot(1).Value[5] = -0.5;
+    Slot(1).Value[6] = 126324651851775.0;
+    Slot(1).Value[7] = 1234567.891;
+    Slot(1).Value[8] = 0.625;
+    store->RecordCount = 1;
+
+    const std::string prefixC = "2016-10-05 17:49:30;3.14;0.00;-0.50;126324651851775.00;1234567.89;0.63;0.00;";
+    EXPECT_EQ(CrLfLines(CsvBytes(*store, captions, QLocale::c()))[1].substr(0, prefixC.size()), prefixC);
+
+    const std::string prefixDe = "2016-10-05 17:49:30;3,14;0,00;-0,50;126324651851775,00;1234567,89;0,63;0,00;";
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(CrLfLines(CsvBytes(*store, captions, german))[1].substr(0, prefixDe.size()), prefixDe);
+}
+
+TEST_F(CsvBytesTest, EmptyTimeLineBeginsWithTheSeparator) {
+    store->RecordCount = 1;
+    const auto lines = CrLfLines(CsvBytes(*store, captions, QLocale::c()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 6), ";0.00;");
+}
+
+TEST_F(CsvBytesTest, TimeCellIsMendedAndKeepsItsBytes) {
+    Slot(1).Time = "=05.10.2016;17:49\xE9";  // 0xE9: a Windows-1252 byte as read from the log
+    store->RecordCount = 1;
+    const auto lines = CrLfLines(CsvBytes(*store, captions, QLocale::c()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Cells(lines[1]).front(), "'=05.10.2016 17:49\xE9");
+    EXPECT_EQ(CountOf(lines[1], ';'), 93);
+}
+
+TEST_F(CsvBytesTest, HeadingsAreWindows1252) {
+    captions[39] = QString::fromUtf8("Bdot Mag X µT");
+    const std::string heading = CrLfLines(CsvBytes(*store, captions, QLocale::c()))[0];
+    EXPECT_NE(heading.find("Bdot Mag X \xB5T;"), std::string::npos);
+    EXPECT_EQ(heading.find('\xC2'), std::string::npos);  // no UTF-8 lead byte
+}
+
+TEST_F(CsvBytesTest, WriteCsvFileWritesTheBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Slot(1).Value[50] = -12.345;
+    store->RecordCount = 1;
+    const std::string path = dir.filePath("beacon.csv").toStdString();
+    const WriteResult result = WriteCsvFile(path, *store, captions, QLocale::c());
+    EXPECT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.path, path);
+    EXPECT_EQ(test::FileBytes(QString::fromStdString(path)), CsvBytes(*store, captions, QLocale::c()));
+}
+
+TEST_F(CsvBytesTest, WriteCsvFileReportsAFailure) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("beacon.csv"));  // a folder stands where the file should go
+    const std::string path = dir.filePath("beacon.csv").toStdString();
+    const WriteResult result = WriteCsvFile(path, *store, captions, QLocale::c());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.path, path);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_TRUE(QFileInfo(dir.filePath("beacon.csv")).isDir());
+}
+
+struct TimeCase {
+    const char* time;
+    const char* cell;
+};
+
+class CsvTimeCellTest : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(CsvTimeCellTest, Mends) {
+    EXPECT_EQ(CsvTimeCell(GetParam().time), GetParam().cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvTimeCellTest,
+    ::testing::Values(TimeCase{"2016-10-05 17:49:30.125", "2016-10-05 17:49:30.125"}, TimeCase{"", ""},
+                      TimeCase{"17:49;30", "17:49 30"}, TimeCase{"17:49:30\r\n", "17:49:30  "},
+                      TimeCase{"a\nb\rc", "a b c"}, TimeCase{"=1+2", "'=1+2"}, TimeCase{"+49 30", "'+49 30"},
+                      TimeCase{"-5", "'-5"}, TimeCase{"@SUM(A1)", "'@SUM(A1)"}, TimeCase{"x=1", "x=1"},
+                      TimeCase{";=1", " =1"}));
+
+}  // namespace
+}  // namespace palux
