@@ -20,12 +20,23 @@ DisplayRule DisplayRuleOf(int fieldIndex);
 std::optional<QDateTime> UnixToDate(double seconds);
 std::optional<QDateTime> GpsMsToDate(double milliseconds);
 
+// The date and time patterns of a locale's date-time text, worked out once
+// so that a record's eight date fields don't each derive them again.
+struct DateTimeFormats {
+    QString date;  // short date, four-digit year
+    QString time;  // long time without a time zone
+};
+
+DateTimeFormats DateTimeFormatsOf(const QLocale& locale);
+
 // The locale's short date (four-digit year), a blank and its long time
 // without a time zone; the date alone at midnight. ISO under C/POSIX.
 QString DateTimeText(const QDateTime& utc, const QLocale& locale);
+QString DateTimeText(const QDateTime& utc, const QLocale& locale, const DateTimeFormats& formats);
 
 // Display text of value v of field i, or nothing for "leave the box as it is".
 std::optional<QString> FieldDisplayText(int i, double v, const QLocale& locale);
+std::optional<QString> FieldDisplayText(int i, double v, const QLocale& locale, const DateTimeFormats& formats);
 
 // What ShowRecord writes to.
 class RecordView {
@@ -34,6 +45,9 @@ public:
     virtual void SetValueText(int fieldIndex, const QString& text) = 0;
     virtual void SetTimeLabel(const QString& text) = 0;
 };
+
+// The time label of a record: the first 19 characters of its Time and " UTC".
+QString TimeLabelText(const TelemetryRecord& record);
 
 // Writes the 95 value texts of record n (0..10000), then the time label.
 void ShowRecord(int n, const RecordStore& store, RecordView& view, const QLocale& locale);
