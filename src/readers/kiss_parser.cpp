@@ -1,5 +1,6 @@
 #include "readers/kiss_parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,74 +15,119 @@ constexpr int kBeaconMarkIndex = 31;
 constexpr std::uint8_t kBeaconMark = 40;  // '('
 constexpr int kSpacecraftIdIndex = 32;
 
-// "HH " for every byte value, so that a frame's hex is built by copying.
-constexpr std::array<char, 256 * 3> MakeHexTriples() {
+// "HH " and one spare byte for every byte value, so that a frame's hex is
+// built by copying four bytes per frame byte (the spare is overwritten by
+// the next one).
+constexpr std::array<std::array<char, 4>, 256> MakeHexTexts() {
     constexpr char digits[] = "0123456789ABCDEF";
-    std::array<char, 256 * 3> t{};
-    for (std::size_t b = 0; b < 256; ++b) {
-        t[3 * b] = digits[b >> 4];
-        t[3 * b + 1] = digits[b & 15];
-        t[3 * b + 2] = ' ';
-    }
+    std::array<std::array<char, 4>, 256> t{};
+    for (std::size_t b = 0; b < 256; ++b) t[b] = {digits[b >> 4], digits[b & 15], ' ', ' '};
     return t;
 }
-constexpr std::array<char, 256 * 3> kHexTriples = MakeHexTriples();
+constexpr std::array<std::array<char, 4>, 256> kHexTexts = MakeHexTexts();
 
 // Writes the hex text of `bytes` into `hex`, reusing its capacity.
 void WriteFrameHex(const std::uint8_t* bytes, int length, std::string& hex) {
-    hex.resize(static_cast<std::size_t>(length) * 3);
+    const std::size_t size = static_cast<std::size_t>(length) * 3;
+    hex.resize(size + 1);
     char* out = hex.data();
-    for (int i = 0; i < length; ++i) {
-        std::memcpy(out + 3 * i, &kHexTriples[3 * static_cast<std::size_t>(bytes[i])], 3);
-    }
+    for (int i = 0; i < length; ++i) std::memcpy(out + 3 * i, kHexTexts[bytes[i]].data(), 4);
+    hex.resize(size);
 }
+
+// Finds the next FEND and the next FESC of one piece of input, remembering
+// each until the scan has passed it, so that every byte is searched once.
+class SpecialByteFinder {
+public:
+    explicit SpecialByteFinder(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    // Position of the first FEND or FESC at or after `from`, or the size.
+    std::size_t Next(std::size_t from) {
+        if (nextFend_ == kUnknown || nextFend_ < from) nextFend_ = Find(kFend, from);
+        if (nextFesc_ == kUnknown || nextFesc_ < from) nextFesc_ = Find(kFesc, from);
+        return std::min(nextFend_, nextFesc_);
+    }
+
+private:
+    std::size_t Find(std::uint8_t value, std::size_t from) const {
+        if (from >= bytes_.size()) return bytes_.size();
+        const void* at = std::memchr(bytes_.data() + from, value, bytes_.size() - from);
+        if (at == nullptr) return bytes_.size();
+        return static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - bytes_.data());
+    }
+
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::span<const std::uint8_t> bytes_;
+    std::size_t nextFend_ = kUnknown;
+    std::size_t nextFesc_ = kUnknown;
+};
 
 }  // namespace
 
 std::array<char, 2> HexByte(std::uint8_t byte) {
-    const std::size_t at = 3 * static_cast<std::size_t>(byte);
-    return {kHexTriples[at], kHexTriples[at + 1]};
+    return {kHexTexts[byte][0], kHexTexts[byte][1]};
 }
 
 std::optional<Error> KissParser::Feed(std::span<const std::uint8_t> bytes) {
     if (summary_.error) return summary_.error;
-    const std::uint8_t* const begin = bytes.data();
-    const std::uint8_t* const end = begin + bytes.size();
-    const std::uint8_t* p = begin;
+    std::size_t at = 0;
+    if (!inFrame_) at = SkipToFirstFend(bytes);
 
-    if (!inFrame_) {
-        const void* fend = p == end ? nullptr : std::memchr(p, kFend, static_cast<std::size_t>(end - p));
-        if (fend == nullptr) {
-            summary_.skippedBytes += end - p;
-            offset_ += bytes.size();
-            return std::nullopt;
-        }
-        const auto* at = static_cast<const std::uint8_t*>(fend);
-        summary_.skippedBytes += at - p;
-        inFrame_ = true;
-        frameStart_ = offset_ + static_cast<std::uint64_t>(at - begin);
-        p = at + 1;
-    }
-
-    while (p < end) {
-        const std::uint8_t b = *p++;
-        if (escapePending_) {
-            escapePending_ = false;
-            if (b == kTfend || b == kTfesc) {
-                if (!Put(b == kTfend ? kFend : kFesc)) return Fail(TooLong());
-                continue;
+    SpecialByteFinder finder(bytes);
+    while (at < bytes.size()) {
+        if (!escapePending_) {
+            // Most bytes need no attention: copy the run up to the next FEND
+            // or FESC at once.
+            const std::size_t stop = finder.Next(at);
+            if (stop != at) {
+                if (!PutRun(bytes.subspan(at, stop - at))) return Fail(TooLong());
+                at = stop;
+                if (at == bytes.size()) break;
             }
-            if (!Put(kFesc)) return Fail(TooLong());
         }
-        if (b == kFend) {
-            if (auto error = OnFend(offset_ + static_cast<std::uint64_t>(p - 1 - begin))) return Fail(*error);
-        } else if (b == kFesc) {
-            escapePending_ = true;
-        } else if (!Put(b)) {
-            return Fail(TooLong());
-        }
+        if (auto error = TakeSpecial(bytes[at], offset_ + at)) return Fail(*error);
+        ++at;
     }
     offset_ += bytes.size();
+    return std::nullopt;
+}
+
+std::size_t KissParser::SkipToFirstFend(std::span<const std::uint8_t> bytes) {
+    const void* fend = bytes.empty() ? nullptr : std::memchr(bytes.data(), kFend, bytes.size());
+    if (fend == nullptr) {
+        summary_.skippedBytes += static_cast<long>(bytes.size());
+        return bytes.size();
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(fend) - bytes.data());
+    summary_.skippedBytes += static_cast<long>(at);
+    inFrame_ = true;
+    frameStart_ = offset_ + at;
+    return at + 1;
+}
+
+bool KissParser::PutRun(std::span<const std::uint8_t> run) {
+    const std::size_t room = static_cast<std::size_t>(kFrameBufferSize - length_);
+    const std::size_t fits = std::min(run.size(), room);
+    std::memcpy(state_.FrameBuffer.data() + 1 + length_, run.data(), fits);
+    length_ += static_cast<int>(fits);
+    return fits == run.size();
+}
+
+std::optional<Error> KissParser::TakeSpecial(std::uint8_t b, std::uint64_t offset) {
+    if (escapePending_) {
+        escapePending_ = false;
+        if (b == kTfend || b == kTfesc) {
+            if (!Put(b == kTfend ? kFend : kFesc)) return TooLong();
+            return std::nullopt;
+        }
+        if (!Put(kFesc)) return TooLong();  // a FESC before any other byte stands for itself
+    }
+    if (b == kFend) return OnFend(offset);
+    if (b == kFesc) {
+        escapePending_ = true;
+    } else if (!Put(b)) {
+        return TooLong();
+    }
     return std::nullopt;
 }
 

@@ -56,6 +56,13 @@ private:
         state_.FrameBuffer.data()[++length_] = byte;
         return true;
     }
+    // Adds a run of plain bytes; false when they do not all fit (the part
+    // that fits is stored, as byte by byte).
+    bool PutRun(std::span<const std::uint8_t> run);
+    // Skips the bytes before the first FEND; returns the position after it.
+    std::size_t SkipToFirstFend(std::span<const std::uint8_t> bytes);
+    // Handles one byte after a pending FESC, or a FEND or FESC.
+    std::optional<Error> TakeSpecial(std::uint8_t byte, std::uint64_t offset);
     std::optional<Error> OnFend(std::uint64_t offset);
     std::optional<Error> HandleFrame(bool closed);
     std::optional<Error> Fail(Error error);

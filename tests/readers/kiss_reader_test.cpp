@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 
 #include "beacon_fixture.h"
 #include "readers/kiss_parser.h"
@@ -54,6 +55,8 @@ struct StreamCase {
     std::string frameTime;         // FrameTime afterwards
     std::optional<Bytes> last;     // frame that FrameHex/FrameLength describe afterwards; none: untouched
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<StreamCase> StreamCases() {
     const Bytes eA = Escape(kA), eB = Escape(kB);
@@ -179,6 +182,8 @@ struct ErrorCase {
     std::string description;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<ErrorCase> ErrorCases() {
     const Bytes long513 = BeaconFrame(kSpacecraftJ, 7, 513);
     Bytes long513Escapes = BeaconFrame(kSpacecraftJ, 8, 511);
@@ -292,10 +297,17 @@ Outcome RunSplit(const Bytes& input, const std::vector<std::size_t>& cuts, Decod
     return o;
 }
 
-class KissSplit : public ::testing::TestWithParam<Bytes> {};
+struct SplitCase {
+    std::string name;
+    Bytes input;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class KissSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(KissSplit, SameOutcomeWhereverTheStreamIsSplit) {
-    const Bytes& input = GetParam();
+    const Bytes& input = GetParam().input;
     auto s = NewState();
     const Outcome whole = RunSplit(input, {}, *s);
     for (std::size_t cut = 0; cut <= input.size(); ++cut) {
@@ -309,10 +321,13 @@ TEST_P(KissSplit, SameOutcomeWhereverTheStreamIsSplit) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, KissSplit,
     ::testing::Values(
-        Concat({Text("ab"), Kiss({kStamp}), Fend(), Escape(kA), Fend(), Escape(kOther), Raw({kFend, kFend}),
-                Raw({0x00, kFesc, kFesc, kTfend, kFesc, 0x41, kFend}), Escape(kShort), Fend(), Escape(kB), Fend(),
-                Escape(TimestampFrame("cut")), Raw({kFesc})}),
-        Concat({Kiss({kA}), Fend(), Escape(Beacon512(true)), Raw({kFesc, kTfend}), Kiss({kB})})));
+        SplitCase{"EveryKindOfFrame",
+                  Concat({Text("ab"), Kiss({kStamp}), Fend(), Escape(kA), Fend(), Escape(kOther), Raw({kFend, kFend}),
+                          Raw({0x00, kFesc, kFesc, kTfend, kFesc, 0x41, kFend}), Escape(kShort), Fend(), Escape(kB),
+                          Fend(), Escape(TimestampFrame("cut")), Raw({kFesc})})},
+        SplitCase{"EndsWithTooLongFrame",
+                  Concat({Kiss({kA}), Fend(), Escape(Beacon512(true)), Raw({kFesc, kTfend}), Kiss({kB})})}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(HexByte, TwoUpperCaseDigits) {
     const std::vector<std::pair<int, std::string>> table{{0, "00"},   {9, "09"},   {15, "0F"},
