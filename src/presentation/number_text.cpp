@@ -130,7 +130,7 @@ QString PlainNumberText(double v, const QLocale& locale) {
         for (int k = 0; k < integerCount; ++k) integerPart.push_back(k < digitCount ? form.digits[k] : '0');
         for (int k = integerCount; k < digitCount; ++k) fraction.push_back(form.digits[k]);
     } else {
-        integerPart = "0";
+        integerPart.push_back('0');
         fraction.assign(static_cast<std::size_t>(-form.exponent - 1), '0');
         fraction.append(form.digits, static_cast<std::size_t>(digitCount));
     }
