@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+#include "decoding/decoder_state.h"
+#include "readers/pasted_text.h"
+
+namespace palux {
+
+// What the window keeps between events besides its controls.
+struct AppState {
+    // Frame buffer, record store and the reader's values; large, so on the heap.
+    std::unique_ptr<DecoderState> decoder = std::make_unique<DecoderState>();
+    QString CurrentFile;      // the log file read last
+    int SelectedField = 0;    // the field the chart is asked for
+    QString ImagePath;        // picture folder, ends in a separator
+    PasteScanState paste;     // records of the last scan of the paste box
+    QStringList List3;        // the last selection of log files, sorted
+};
+
+}  // namespace palux

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace palux {
+
+// What conf.ini sets; an empty optional leaves the program's default.
+struct ConfSettings {
+    std::optional<std::string> imagePath;   // picture folder, ends in "/" or "\"
+    std::optional<bool> screenshotVisible;  // the "S" button
+};
+
+// Reads the text of conf.ini. Lines end at LF or CR LF; an empty line or
+// one starting with "#" is a comment; a setting is key=value split at the
+// first "=", both sides trimmed of blanks and tabs, keys without regard to
+// case, values as written. Lines without "=" and unknown keys are skipped;
+// when a key repeats, the last line wins.
+ConfSettings ParseConfIni(std::string_view text);
+
+}  // namespace palux

@@ -1,0 +1,593 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStringDecoder>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/conf_ini.h"
+#include "app/file_chooser.h"
+#include "app/window_fonts.h"
+#include "app/window_layout.h"
+#include "decoding/cp1252.h"
+#include "decoding/frame_decoder.h"
+#include "presentation/field_chart.h"
+#include "presentation/qcp_chart.h"
+#include "presentation/record_display.h"
+#include "readers/kiss_reader.h"
+
+namespace palux {
+namespace {
+
+const QColor kFormGrey(240, 240, 240);
+const QColor kStatusGrey(128, 128, 128);
+const QColor kSelectedValue(255, 255, 192);  // light yellow
+const QColor kValueWhite(255, 255, 255);
+const QColor kSpacecraftBlue(0, 0, 255);
+
+constexpr char kCaptionJ[] = "Spacecraft ID J (PALUX-1)";
+constexpr char kCaptionK[] = "Spacecraft ID K (PALUX-2)";
+
+void SetColor(QWidget* w, QPalette::ColorRole role, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(role, color);
+    w->setPalette(p);
+}
+
+// A read-only box without a frame on the window's grey.
+QLineEdit* MakeInfoLine(QWidget* parent, const QColor& text) {
+    auto* line = new QLineEdit(parent);
+    line->setReadOnly(true);
+    line->setFrame(false);
+    line->setFocusPolicy(Qt::ClickFocus);
+    SetColor(line, QPalette::Base, kFormGrey);
+    SetColor(line, QPalette::Text, text);
+    return line;
+}
+
+// The path as the reader's file functions want it.
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// conf.ini is read as UTF-8, or as Windows-1252 when it is not valid UTF-8.
+std::string Utf8Text(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return bytes.toStdString();
+    return Utf8FromCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+bool IsLogFileUrl(const QUrl& url) {
+    return url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".kss"), Qt::CaseInsensitive);
+}
+
+QStringList DroppedLogs(const QMimeData* mime) {
+    QStringList paths;
+    if (mime == nullptr || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (IsLogFileUrl(url)) paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+// ShowRecord's view: the value boxes and the time label.
+class WindowRecordView : public RecordView {
+public:
+    WindowRecordView(const std::array<QLineEdit*, kFieldCount>& boxes, QLabel* timeLabel)
+        : boxes_(boxes), timeLabel_(timeLabel) {}
+    void SetValueText(int fieldIndex, const QString& text) override {
+        QLineEdit* box = boxes_[static_cast<std::size_t>(fieldIndex)];
+        box->setText(text);
+        box->setCursorPosition(0);
+    }
+    void SetTimeLabel(const QString& text) override { timeLabel_->setText(text); }
+
+private:
+    const std::array<QLineEdit*, kFieldCount>& boxes_;
+    QLabel* timeLabel_;
+};
+
+}  // namespace
+
+QString CounterText(int position, int maximum, int recordCount) {
+    if (recordCount <= 0) return QStringLiteral("#0 / 0");
+    return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
+}
+
+QStringList SortedSelection(QStringList paths) {
+    std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return paths;
+}
+
+MainWindow::MainWindow(QWidget* parent) : MainWindow(StartupOptions{}, parent) {}
+
+MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
+    : QMainWindow(parent), chooser_(std::make_unique<DialogFileChooser>()) {
+    setWindowTitle(QString::fromLatin1(kWindowCaption));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAcceptDrops(true);
+    SetColor(this, QPalette::Window, kFormGrey);
+    setAutoFillBackground(true);
+    setFont(WindowFont());
+
+    BuildClientArea();
+    BuildMenus();
+    ConnectControls();
+    FixWindowSize();
+    Load(options);
+}
+
+MainWindow::~MainWindow() {
+    if (waitCursor_) QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------------------
+// Building the window
+
+void MainWindow::BuildClientArea() {
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("Form1"));
+    client_->setFixedSize(kClientWidthPx, kClientHeightPx);
+    setCentralWidget(client_);
+    BuildFieldRows();
+    BuildOtherControls();
+    BuildHiddenControls();
+}
+
+void MainWindow::BuildFieldRows() {
+    optionGroup_ = new QButtonGroup(this);
+    optionGroup_->setExclusive(true);
+    // Created in field order, so that Tab walks the fields as they are numbered.
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto idx = static_cast<std::size_t>(i);
+        const FieldRowRects rects = FieldRowRectsOf(i);
+        auto* option = new QRadioButton(QStringLiteral("Option1"), client_);
+        option->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        option->setGeometry(ToPixels(rects.caption));
+        optionGroup_->addButton(option, i);
+        auto* value = new QLineEdit(client_);
+        value->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        value->setGeometry(ToPixels(rects.value));
+        value->setFont(ValueFont());
+        SetColor(value, QPalette::Base, kValueWhite);
+        auto* unit = new QLabel(client_);
+        unit->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        unit->setGeometry(ToPixels(rects.unit));
+        option1_[idx] = option;
+        text1_[idx] = value;
+        label1_[idx] = unit;
+    }
+    option1_[0]->setChecked(true);
+    // The value boxes are 3 px higher than the row pitch: each row lies on
+    // the bottom edge of the row above it.
+    for (const auto& column : kFieldRows) {
+        for (int field : column) {
+            if (field < 0) continue;
+            const auto idx = static_cast<std::size_t>(field);
+            option1_[idx]->raise();
+            text1_[idx]->raise();
+            label1_[idx]->raise();
+        }
+    }
+}
+
+void MainWindow::BuildOtherControls() {
+    check2_ = new QCheckBox(QString::fromLatin1(kCaptionJ), client_);
+    check2_->setObjectName(QStringLiteral("Check2"));
+    check2_->setGeometry(ToPixels(kCheck2Rect));
+    check2_->setChecked(true);
+    check2_->setFont(WindowFont(kLargeFontPoints, true));
+    SetColor(check2_, QPalette::WindowText, kSpacecraftBlue);
+    SetColor(check2_, QPalette::ButtonText, kSpacecraftBlue);
+
+    label4_ = new QLabel(client_);
+    label4_->setObjectName(QStringLiteral("Label4"));
+    label4_->setGeometry(ToPixels(kLabel4Rect));
+    label4_->setFont(WindowFont(kLargeFontPoints, true));
+
+    frame1_ = new QGroupBox(client_);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    frame1_->setGeometry(ToPixels(kFrame1Rect));
+    frame1_->setFont(WindowFont(kLargeFontPoints, true));
+    chart_ = new QcpChart(frame1_);
+    chart_->setObjectName(QStringLiteral("MSChart1"));
+    chart_->setGeometry(ToPixels(kChartRect));
+    chart_->setFont(WindowFont());
+    chart_->setToolTip(QStringLiteral("graphical value"));
+    chart_->SetRecordStore(&state_.decoder->Store);
+    check1_ = new QCheckBox(QStringLiteral("B"), frame1_);
+    check1_->setObjectName(QStringLiteral("Check1"));
+    check1_->setGeometry(ToPixels(kCheck1Rect));
+    check1_->setFont(WindowFont());
+    check1_->setChecked(true);
+    check1_->raise();
+
+    command1_ = new QPushButton(QStringLiteral("S"), client_);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(ToPixels(kCommand1Rect));
+
+    text4_ = MakeInfoLine(client_, kStatusGrey);
+    text4_->setObjectName(QStringLiteral("Text4"));
+    text4_->setGeometry(ToPixels(kText4Rect));
+
+    text2_ = MakeInfoLine(client_, palette().color(QPalette::WindowText));
+    text2_->setObjectName(QStringLiteral("Text2"));
+    text2_->setGeometry(ToPixels(kText2Rect));
+    text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    hscroll1_ = new QScrollBar(Qt::Horizontal, client_);
+    hscroll1_->setObjectName(QStringLiteral("HScroll1"));
+    hscroll1_->setGeometry(ToPixels(kHScroll1Rect));
+    hscroll1_->setRange(1, 1);
+    hscroll1_->setValue(1);
+    hscroll1_->setSingleStep(1);
+    hscroll1_->setPageStep(10);
+    hscroll1_->setFocusPolicy(Qt::StrongFocus);
+    hscroll1_->installEventFilter(this);
+}
+
+void MainWindow::BuildHiddenControls() {
+    // These lie beyond the right edge of the client area.
+    text5_ = new QPlainTextEdit(client_);
+    text5_->setObjectName(QStringLiteral("Text5"));
+    text5_->setGeometry(ToPixels(kText5Rect));
+    text5_->setTabChangesFocus(true);
+    text5_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text5_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text5_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    list2_ = new QListWidget(client_);
+    list2_->setObjectName(QStringLiteral("List2"));
+    list2_->setGeometry(ToPixels(kList2Rect));
+
+    text3_ = new QPlainTextEdit(client_);
+    text3_->setObjectName(QStringLiteral("Text3"));
+    text3_->setGeometry(ToPixels(kText3Rect));
+    text3_->setFont(MonospaceFont());
+    text3_->setReadOnly(true);
+    text3_->setTabChangesFocus(true);
+    text3_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text3_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text3_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text3_->installEventFilter(this);
+
+    list3_ = new QListWidget(client_);
+    list3_->setObjectName(QStringLiteral("List3"));
+    list3_->setGeometry(ToPixels(kList3Rect));
+
+    list1_ = new QListWidget(client_);
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->setGeometry(ToPixels(kList1Rect));
+    list1_->setFont(MonospaceFont());
+
+    picture2_ = new QLabel(client_);
+    picture2_->setObjectName(QStringLiteral("Picture2"));
+    picture2_->setGeometry(ToPixels(kPicture2Rect));
+}
+
+void MainWindow::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("MnuFile"));
+    menuFileOpen_ = file->addAction(QStringLiteral("Open"));
+    menuFileOpen_->setObjectName(QStringLiteral("MenuFileOpen"));
+    menuFileExit_ = file->addAction(QStringLiteral("Exit"));
+    menuFileExit_->setObjectName(QStringLiteral("MenuFileExit"));
+
+    QMenu* tlm = bar->addMenu(QStringLiteral("TLM File"));
+    tlm->setObjectName(QStringLiteral("MnuSettings"));
+    writeCsvFile_ = tlm->addAction(QStringLiteral("Write CSV File"));
+    writeCsvFile_->setObjectName(QStringLiteral("WriteCSVFile"));
+    writeTlmFile_ = tlm->addAction(QStringLiteral("Write TLM File"));
+    writeTlmFile_->setObjectName(QStringLiteral("WriteTLMFile"));
+
+    // A command on the menu bar itself.
+    mnuInfo_ = bar->addAction(QStringLiteral("Info"));
+    mnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
+}
+
+void MainWindow::ConnectControls() {
+    connect(optionGroup_, &QButtonGroup::idClicked, this, &MainWindow::OnOptionClicked);
+    connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::OnScrollChanged);
+    connect(check2_, &QCheckBox::clicked, this, &MainWindow::OnSpacecraftClicked);
+    connect(check1_, &QCheckBox::clicked, this, &MainWindow::OnBarChartClicked);
+    connect(command1_, &QPushButton::clicked, this, &MainWindow::OnScreenshot);
+    connect(text5_, &QPlainTextEdit::textChanged, this, &MainWindow::OnPasteChanged);
+    connect(menuFileOpen_, &QAction::triggered, this, &MainWindow::OnMenuFileOpen);
+    connect(menuFileExit_, &QAction::triggered, this, &MainWindow::OnMenuFileExit);
+    connect(writeCsvFile_, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
+    connect(writeTlmFile_, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
+    connect(mnuInfo_, &QAction::triggered, this, &MainWindow::OnInfo);
+}
+
+void MainWindow::FixWindowSize() {
+    const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    setFixedSize(kClientWidthPx, kClientHeightPx + menuHeight);
+    if (const QScreen* s = screen()) {
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), s->availableGeometry()));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void MainWindow::Load(const StartupOptions& options) {
+    InitCaptions();
+    const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                           : options.programFolder;
+    state_.ImagePath = folder + QLatin1Char('/');
+    state_.decoder->SpacecraftId = kSpacecraftJ;
+    ApplyConfIni(options.confIniPath.isEmpty() ? folder + QStringLiteral("/conf.ini") : options.confIniPath);
+    picture2_->setVisible(false);
+}
+
+void MainWindow::ApplyConfIni(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;  // no conf.ini: the defaults stand
+    const ConfSettings settings = ParseConfIni(Utf8Text(file.readAll()));
+    if (settings.imagePath) state_.ImagePath = QString::fromStdString(*settings.imagePath);
+    if (settings.screenshotVisible) command1_->setVisible(*settings.screenshotVisible);
+}
+
+void MainWindow::InitCaptions() {
+    InitFieldCaptions([this](int index, std::string_view caption, std::string_view unit) {
+        const auto idx = static_cast<std::size_t>(index);
+        option1_[idx]->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+        label1_[idx]->setText(QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size())));
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Seams
+
+void MainWindow::SetFileChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
+
+void MainWindow::SetMessageSink(std::function<void(const QString&)> sink) { messageSink_ = std::move(sink); }
+
+// ---------------------------------------------------------------------------
+// Record display and chart
+
+void MainWindow::ShowRecordAt(int n) {
+    const RecordStore& store = state_.decoder->Store;
+    if (store.RecordCount <= 0) {
+        ClearRecordDisplay();
+        return;
+    }
+    WindowRecordView view(text1_, label4_);
+    ShowRecord(std::clamp(n, 0, kStoreCapacity), store, view, locale_);
+}
+
+void MainWindow::PlotFieldAt(int index) {
+    const auto idx = static_cast<std::size_t>(index);
+    const PlotInputs inputs{check1_->isChecked(), option1_[idx]->text(), label1_[idx]->text()};
+    chart_->SetNumberLocale(locale_);
+    frame1_->setTitle(PlotField(index, state_.decoder->Store, inputs, *chart_, locale_));
+}
+
+void MainWindow::ClearRecordDisplay() {
+    for (QLineEdit* box : text1_) box->clear();
+    label4_->clear();
+}
+
+void MainWindow::WriteCounter() {
+    text2_->setText(CounterText(hscroll1_->value(), hscroll1_->maximum(), state_.decoder->Store.RecordCount));
+}
+
+// ---------------------------------------------------------------------------
+// Handlers
+
+void MainWindow::OnOptionClicked(int index) {
+    if (index < 0 || index >= kFieldCount) return;
+    state_.SelectedField = index;
+    for (int i = 0; i < kFieldCount; ++i) {
+        SetColor(text1_[static_cast<std::size_t>(i)], QPalette::Base, i == index ? kSelectedValue : kValueWhite);
+    }
+    option1_[static_cast<std::size_t>(index)]->setChecked(true);
+    PlotFieldAt(index);
+}
+
+void MainWindow::OnScrollChanged(int position) {
+    WriteCounter();
+    ShowRecordAt(position);
+}
+
+void MainWindow::OnSpacecraftClicked() {
+    const bool j = check2_->isChecked();
+    check2_->setText(QString::fromLatin1(j ? kCaptionJ : kCaptionK));
+    state_.decoder->SpacecraftId = j ? kSpacecraftJ : kSpacecraftK;
+    state_.decoder->Store.RecordCount = 0;
+    // Without a file read yet there is nothing to read again; after a failed
+    // read the scroll bar is brought in line with the records that were held.
+    bool refreshed = false;
+    if (!state_.CurrentFile.isEmpty()) {
+        const KissReadSummary summary = LoadKissFile(LocalPath(state_.CurrentFile), *state_.decoder, *this);
+        refreshed = !summary.error.has_value();
+    }
+    if (!refreshed) PostLoadRefresh();
+    ShowRecordAt(hscroll1_->value());
+    PlotFieldAt(state_.SelectedField);
+}
+
+void MainWindow::OnBarChartClicked() { PlotFieldAt(state_.SelectedField); }
+
+void MainWindow::OnMenuFileExit() { QCoreApplication::quit(); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    ResizePicture2();
+}
+
+// ---------------------------------------------------------------------------
+// Opening log files
+
+void MainWindow::OnMenuFileOpen() {
+    ResetForOpen();
+    const std::optional<QStringList> chosen = chooser_->ChooseLogs(this);
+    if (chosen) SetSelection(*chosen);  // a cancel reads the previous selection again
+    ReadSelection();
+}
+
+void MainWindow::OpenLogs(const QStringList& paths) {
+    QStringList absolute;
+    for (const QString& p : paths) absolute << QFileInfo(p).absoluteFilePath();
+    ResetForOpen();
+    SetSelection(absolute);
+    ReadSelection();
+}
+
+void MainWindow::ResetForOpen() {
+    InitCaptions();
+    for (QLineEdit* box : text1_) box->clear();
+    state_.decoder->Store.RecordCount = 0;
+    hexLog_.clear();
+    text3_->clear();
+    hexLogShown_ = true;
+}
+
+void MainWindow::SetSelection(const QStringList& paths) {
+    state_.List3 = SortedSelection(paths);
+    list3_->clear();
+    list3_->addItems(state_.List3);
+}
+
+void MainWindow::ReadSelection() {
+    const QStringList entries = state_.List3;
+    for (const QString& entry : entries) {
+        state_.CurrentFile = entry;
+        text4_->setText(entry);
+        text4_->setCursorPosition(0);
+        PumpEvents();
+        LoadKissFile(LocalPath(entry), *state_.decoder, *this);
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLogs(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedLogs(event->mimeData());
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    // Read after the drop has finished, so that the source isn't kept waiting.
+    QTimer::singleShot(0, this, [this, paths] { OpenLogs(paths); });
+}
+
+// ---------------------------------------------------------------------------
+// ReaderHost and PasteHost
+
+void MainWindow::ShowWaitCursor() {
+    if (waitCursor_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waitCursor_ = true;
+}
+
+void MainWindow::ShowNormalCursor() {
+    if (!waitCursor_) return;
+    QApplication::restoreOverrideCursor();
+    waitCursor_ = false;
+}
+
+void MainWindow::PumpEvents() {
+    // Repaints, but keeps the user's clicks and keys until the read is over,
+    // so that no handler runs in the middle of a read.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::AppendHexLog(std::string_view line) {
+    hexLog_.append(line);
+    hexLog_.push_back('\n');
+    hexLogShown_ = false;
+}
+
+void MainWindow::ShowMessage(std::string_view text) {
+    const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (messageSink_) {
+        messageSink_(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramTitle), message, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void MainWindow::PostLoadRefresh() {
+    ShowNormalCursor();
+    const int count = state_.decoder->Store.RecordCount;
+    {
+        // The scroll bar's own change handler would show the records twice.
+        const QSignalBlocker block(hscroll1_);
+        hscroll1_->setMaximum(std::max(1, count));
+        hscroll1_->setValue(1);
+    }
+    WriteCounter();
+    ShowRecordAt(1);
+    PlotFieldAt(0);
+}
+
+void MainWindow::AddLineLength(int length) { list2_->addItem(QString::number(length)); }
+
+void MainWindow::ShowStatus(std::string_view text) {
+    text4_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    text4_->setCursorPosition(0);
+}
+
+// ---------------------------------------------------------------------------
+// Hex log
+
+QString MainWindow::HexLogText() const { return QString::fromLatin1(hexLog_.data(), static_cast<qsizetype>(hexLog_.size())); }
+
+void MainWindow::MaterializeHexLog() {
+    if (hexLogShown_) return;
+    text3_->setPlainText(HexLogText());
+    hexLogShown_ = true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A scroll bar inverts its controls so that the wheel scrolls the right
+    // way; that turns the Left and Right keys around, which is set right here.
+    if (watched == hscroll1_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Left || key == Qt::Key_Right) {
+            hscroll1_->triggerAction(key == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                          : QAbstractSlider::SliderSingleStepSub);
+            return true;
+        }
+    }
+    if (watched == text3_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::Show)) {
+        MaterializeHexLog();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace palux

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QLocale>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "app/app_state.h"
+#include "decoding/field_table.h"
+#include "readers/pasted_text.h"
+#include "readers/reader_host.h"
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace palux {
+
+class FileChooser;
+class QcpChart;
+
+// Where the program looks for conf.ini and what it takes as its own folder.
+struct StartupOptions {
+    QString programFolder;  // empty: the folder of the program file
+    QString confIniPath;    // empty: conf.ini in programFolder
+};
+
+// Title of the program's message boxes.
+inline constexpr char kProgramTitle[] = "PALUX Telemetry Decoder";
+inline constexpr char kWindowCaption[] = "PALUX Telemetry Decoder (QX7VB)";
+
+// The program's one working window: 95 field rows showing one record, the
+// record scroll bar and counter, the spacecraft switch, the time of the
+// shown record, the chart, the status line and the menus. It is the readers'
+// host: they reach the window only through the ReaderHost and PasteHost
+// operations.
+class MainWindow : public QMainWindow, public ReaderHost, public PasteHost {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(const StartupOptions& options, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // --- State and controls -------------------------------------------------
+    AppState& State() { return state_; }
+    const AppState& State() const { return state_; }
+    DecoderState& Decoder() { return *state_.decoder; }
+
+    const std::array<QRadioButton*, kFieldCount>& Option1() const { return option1_; }
+    const std::array<QLineEdit*, kFieldCount>& Text1() const { return text1_; }
+    const std::array<QLabel*, kFieldCount>& Label1() const { return label1_; }
+    QLineEdit* Text4() const { return text4_; }    // status line
+    QLineEdit* Text2() const { return text2_; }    // record counter
+    QLabel* Label4() const { return label4_; }     // time of the shown record
+    QPlainTextEdit* Text5() const { return text5_; }  // paste box
+    QPlainTextEdit* Text3() const { return text3_; }  // hex log
+    QListWidget* List2() const { return list2_; }
+    QListWidget* List3() const { return list3_; }
+    QCheckBox* Check1() const { return check1_; }  // bar chart
+    QCheckBox* Check2() const { return check2_; }  // spacecraft switch
+    QPushButton* Command1() const { return command1_; }  // screenshot
+    QScrollBar* HScroll1() const { return hscroll1_; }
+    QGroupBox* Frame1() const { return frame1_; }
+    QLabel* Picture2() const { return picture2_; }
+    QcpChart* Chart() const { return chart_; }
+    QWidget* ClientArea() const { return client_; }
+    QAction* MenuFileOpen() const { return menuFileOpen_; }
+    QAction* MenuFileExit() const { return menuFileExit_; }
+    QAction* WriteCSVFile() const { return writeCsvFile_; }
+    QAction* WriteTLMFile() const { return writeTlmFile_; }
+    QAction* MnuInfo() const { return mnuInfo_; }
+    // The about window while it is open.
+    QPointer<QWidget>& InfoWindow() { return infoWindow_; }
+
+    // Regional settings for numbers and dates.
+    const QLocale& DisplayLocale() const { return locale_; }
+    void SetDisplayLocale(const QLocale& locale) { locale_ = locale; }
+
+    // --- Seams for tests ----------------------------------------------------
+    void SetFileChooser(std::unique_ptr<FileChooser> chooser);
+    // Receives the text of every critical message instead of a message box.
+    void SetMessageSink(std::function<void(const QString&)> sink);
+
+    // --- Operations ---------------------------------------------------------
+    // Reads the given log files as if they had been chosen in the Open dialog.
+    void OpenLogs(const QStringList& paths);
+    // Shows record n (1..RecordCount) in the value boxes and the time label;
+    // with no records, empties them.
+    void ShowRecordAt(int n);
+    // Plots field `index` over all records and names it in the chart frame.
+    void PlotFieldAt(int index);
+    // The hex log's text: one line per data frame read since the last Open.
+    QString HexLogText() const;
+
+    // --- ReaderHost and PasteHost -------------------------------------------
+    void ShowWaitCursor() override;
+    void ShowNormalCursor() override;
+    void PumpEvents() override;
+    void AppendHexLog(std::string_view line) override;
+    void ShowMessage(std::string_view text) override;
+    void PostLoadRefresh() override;
+    void AddLineLength(int length) override;
+    void ShowStatus(std::string_view text) override;
+
+public slots:
+    void OnMenuFileOpen();
+    void OnMenuFileExit();
+    void OnOptionClicked(int index);
+    void OnScrollChanged(int position);
+    void OnSpacecraftClicked();
+    void OnBarChartClicked();
+    // Implemented beside the exports, the about window and the screenshot.
+    void OnWriteCsvFile();
+    void OnWriteTlmFile();
+    void OnInfo();
+    void OnScreenshot();
+    void OnPasteChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildClientArea();
+    void BuildFieldRows();
+    void BuildOtherControls();
+    void BuildHiddenControls();
+    void BuildMenus();
+    void ConnectControls();
+    void FixWindowSize();
+
+    // Start-up: captions, defaults, conf.ini, the picture box.
+    void Load(const StartupOptions& options);
+    void ApplyConfIni(const QString& path);
+    void InitCaptions();
+
+    // Open: empties the display and the store, then reads List3.
+    void ResetForOpen();
+    void SetSelection(const QStringList& paths);
+    void ReadSelection();
+    void ClearRecordDisplay();
+    void WriteCounter();
+    void MaterializeHexLog();
+
+    // Keeps the hidden picture box at the size of the client area.
+    void ResizePicture2();
+
+    AppState state_;
+    QLocale locale_;
+    std::unique_ptr<FileChooser> chooser_;
+    std::function<void(const QString&)> messageSink_;
+
+    QWidget* client_ = nullptr;
+    std::array<QRadioButton*, kFieldCount> option1_{};
+    std::array<QLineEdit*, kFieldCount> text1_{};
+    std::array<QLabel*, kFieldCount> label1_{};
+    QButtonGroup* optionGroup_ = nullptr;
+    QCheckBox* check2_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
+    QcpChart* chart_ = nullptr;
+    QCheckBox* check1_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    QLineEdit* text4_ = nullptr;
+    QLineEdit* text2_ = nullptr;
+    QScrollBar* hscroll1_ = nullptr;
+    QPlainTextEdit* text5_ = nullptr;
+    QListWidget* list2_ = nullptr;
+    QPlainTextEdit* text3_ = nullptr;
+    QListWidget* list3_ = nullptr;
+    QListWidget* list1_ = nullptr;
+    QLabel* picture2_ = nullptr;
+    QAction* menuFileOpen_ = nullptr;
+    QAction* menuFileExit_ = nullptr;
+    QAction* writeCsvFile_ = nullptr;
+    QAction* writeTlmFile_ = nullptr;
+    QAction* mnuInfo_ = nullptr;
+    QPointer<QWidget> infoWindow_;
+
+    // The hex log is kept here and handed to Text3 only when someone looks.
+    std::string hexLog_;
+    bool hexLogShown_ = true;
+    bool waitCursor_ = false;
+};
+
+// The counter text: "#position / maximum", or "#0 / 0" without records.
+QString CounterText(int position, int maximum, int recordCount);
+
+// Paths sorted as the file list keeps them: ascending, without regard to case.
+QStringList SortedSelection(QStringList paths);
+
+}  // namespace palux

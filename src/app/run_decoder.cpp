@@ -1,0 +1,27 @@
+#include "app/run_decoder.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTimer>
+
+#include "app/main_window.h"
+
+namespace palux {
+
+int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&)>& started) {
+    QApplication app(argc, argv);
+    // The display name is left unset: it would be appended to the window caption.
+    QApplication::setApplicationName(QStringLiteral("palux-decoder"));
+    QApplication::setApplicationVersion(QStringLiteral("0.2"));
+
+    MainWindow window;
+    window.show();
+    const QStringList logs = QApplication::arguments().mid(1);
+    if (!logs.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, logs] { window.OpenLogs(logs); });
+    }
+    if (started) started(window);
+    return QApplication::exec();
+}
+
+}  // namespace palux

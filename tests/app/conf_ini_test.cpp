@@ -1,0 +1,117 @@
+#include <optional>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/conf_ini.h"
+#include "app/main_window.h"
+
+using palux::ConfSettings;
+using palux::ParseConfIni;
+
+Q_DECLARE_METATYPE(std::optional<std::string>)
+Q_DECLARE_METATYPE(std::optional<bool>)
+
+class ConfIniTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parses_data();
+    void parses();
+    void windowAppliesSettings_data();
+    void windowAppliesSettings();
+    void missingFileLeavesDefaults();
+};
+
+void ConfIniTest::parses_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::optional<std::string>>("imagePath");
+    QTest::addColumn<std::optional<bool>>("screenshot");
+    using Path = std::optional<std::string>;
+    using Shot = std::optional<bool>;
+
+    QTest::newRow("comment, empty line, padded key and value, yes") << QByteArray("# pictures\r\n\r\nimage_path = /pics \r\nScreenshot=yes\r\n")
+                                                                    << Path("/pics/") << Shot(true);
+    QTest::newRow("value keeps its case, trailing separator kept") << QByteArray("IMAGE_PATH=/Data/Pics/\n")
+                                                                   << Path("/Data/Pics/") << Shot();
+    QTest::newRow("backslash separator kept") << QByteArray("IMAGE_PATH=D:\\Pics\\\r\n") << Path("D:\\Pics\\") << Shot();
+    QTest::newRow("value holding =") << QByteArray("IMAGE_PATH=C:\\A=B\\\r\n") << Path("C:\\A=B\\") << Shot();
+    QTest::newRow("tabs trimmed") << QByteArray("\tIMAGE_PATH\t=\t/x\t\n") << Path("/x/") << Shot();
+    QTest::newRow("SCREENSHOT=NO") << QByteArray("SCREENSHOT=NO\r\n") << Path() << Shot(false);
+    QTest::newRow("SCREENSHOT=") << QByteArray("SCREENSHOT=\r\n") << Path() << Shot(false);
+    QTest::newRow("SCREENSHOT=Y") << QByteArray("SCREENSHOT=Y\r\n") << Path() << Shot(false);
+    QTest::newRow("SCREENSHOT = YES ") << QByteArray("SCREENSHOT = YES ") << Path() << Shot(true);
+    QTest::newRow("no SCREENSHOT line") << QByteArray("IMAGE_PATH=/p/\r\n") << Path("/p/") << Shot();
+    QTest::newRow("blank then # is a setting line, skipped without =")
+        << QByteArray(" #SCREENSHOT\r\nSCREENSHOT=yes\r\n") << Path() << Shot(true);
+    QTest::newRow("blank then # with = is not a comment") << QByteArray(" #x=1\r\n") << Path() << Shot();
+    QTest::newRow("# comment hides a setting") << QByteArray("#SCREENSHOT=NO\r\n") << Path() << Shot();
+    QTest::newRow("line without = skipped") << QByteArray("hello\r\nSCREENSHOT=NO\r\n") << Path() << Shot(false);
+    QTest::newRow("last line wins") << QByteArray("SCREENSHOT=NO\r\nSCREENSHOT=yes\r\nIMAGE_PATH=/a/\r\nIMAGE_PATH=/b\r\n")
+                                    << Path("/b/") << Shot(true);
+    QTest::newRow("unknown key ignored") << QByteArray("COLOR=red\r\n") << Path() << Shot();
+    QTest::newRow("last line without line end") << QByteArray("SCREENSHOT=NO\r\nIMAGE_PATH=/q") << Path("/q/") << Shot(false);
+    QTest::newRow("LF line ends") << QByteArray("SCREENSHOT=NO\nIMAGE_PATH=/q/\n") << Path("/q/") << Shot(false);
+    QTest::newRow("UTF-8 mark before the first key") << QByteArray("\xEF\xBB\xBFSCREENSHOT=NO\r\n") << Path() << Shot(false);
+    QTest::newRow("empty IMAGE_PATH keeps the default") << QByteArray("IMAGE_PATH=/a/\r\nIMAGE_PATH=\r\n") << Path() << Shot();
+    QTest::newRow("empty file") << QByteArray() << Path() << Shot();
+}
+
+void ConfIniTest::parses() {
+    QFETCH(QByteArray, text);
+    QFETCH(std::optional<std::string>, imagePath);
+    QFETCH(std::optional<bool>, screenshot);
+    const ConfSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    QCOMPARE(s.imagePath, imagePath);
+    QCOMPARE(s.screenshotVisible, screenshot);
+}
+
+void ConfIniTest::windowAppliesSettings_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("imagePath");  // "<dir>" stands for the program folder
+    QTest::addColumn<bool>("buttonVisible");
+    QTest::newRow("folder and visible") << QByteArray("# c\r\n\r\nimage_path = /pics \r\nScreenshot=yes\r\n")
+                                        << QString("/pics/") << true;
+    QTest::newRow("hidden") << QByteArray("SCREENSHOT=NO\r\n") << QString("<dir>/") << false;
+    QTest::newRow("no SCREENSHOT line") << QByteArray("IMAGE_PATH=/a=b/\r\n") << QString("/a=b/") << true;
+    QTest::newRow("Windows-1252 folder name") << QByteArray("IMAGE_PATH=/Bilder f\xFCr mich\r\n")
+                                              << QString::fromUtf8("/Bilder für mich/") << true;
+}
+
+void ConfIniTest::windowAppliesSettings() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, imagePath);
+    QFETCH(bool, buttonVisible);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile conf(dir.filePath("conf.ini"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(text);
+    conf.close();
+
+    palux::MainWindow window(palux::StartupOptions{dir.path(), {}});
+    imagePath.replace("<dir>", dir.path());
+    QCOMPARE(window.State().ImagePath, imagePath);
+    QCOMPARE(window.Command1()->isVisibleTo(&window), buttonVisible);
+    QCOMPARE(window.Decoder().SpacecraftId, std::uint8_t{106});
+}
+
+void ConfIniTest::missingFileLeavesDefaults() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    palux::MainWindow window(palux::StartupOptions{dir.path(), {}});
+    QCOMPARE(window.State().ImagePath, dir.path() + "/");
+    QVERIFY(window.Command1()->isVisibleTo(&window));
+    // An unreadable conf.ini (here a folder of that name) is the same.
+    QVERIFY(QDir(dir.path()).mkdir("conf.ini"));
+    palux::MainWindow second(palux::StartupOptions{dir.path(), {}});
+    QCOMPARE(second.State().ImagePath, dir.path() + "/");
+    QVERIFY(second.Command1()->isVisibleTo(&second));
+}
+
+QTEST_MAIN(ConfIniTest)
+#include "conf_ini_test.moc"

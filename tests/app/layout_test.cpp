@@ -1,0 +1,135 @@
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/main_window.h"
+#include "app/window_layout.h"
+
+using palux::MainWindow;
+
+namespace {
+
+// Width a line edit has for its text when it shows it from the start.
+int TextWidthOf(const QLineEdit* box) {
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    QRect r = box->style()->subElementRect(QStyle::SE_LineEditContents, &opt, box);
+    r = r.marginsRemoved(box->textMargins());
+    constexpr int kLineEditMargin = 2;  // QLineEdit's own space on either side
+    return r.width() - 2 * kLineEditMargin;
+}
+
+// Whether a check box shows its whole caption beside the indicator.
+bool CaptionFits(const QCheckBox* box) {
+    QStyleOptionButton opt;
+    opt.initFrom(box);
+    opt.rect = box->rect();
+    opt.text = box->text();
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box);
+    return box->fontMetrics().horizontalAdvance(box->text()) <= contents.width() &&
+           box->fontMetrics().height() <= box->height();
+}
+
+bool Fits(const QLineEdit* box, const QString& text) {
+    return box->fontMetrics().horizontalAdvance(text) <= TextWidthOf(box) &&
+           box->fontMetrics().height() <= box->height();
+}
+
+}  // namespace
+
+// Every caption, value and unit fits its box with the fonts the window uses.
+class LayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void usesLiberationFonts();
+    void captionsFit();
+    void unitsFit();
+    void longestValuesFit();
+    void otherCaptionsFit();
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+void LayoutTest::initTestCase() {
+    QVERIFY(dir_.isValid());
+    window_ = std::make_unique<MainWindow>(palux::StartupOptions{dir_.path(), {}});
+}
+
+void LayoutTest::usesLiberationFonts() {
+    QCOMPARE(QFontInfo(window_->Option1()[0]->font()).family(), QString("Liberation Sans"));
+    QCOMPARE(QFontInfo(window_->Text1()[0]->font()).family(), QString("Liberation Sans"));
+    QVERIFY(QFontInfo(window_->Text3()->font()).fixedPitch());
+}
+
+void LayoutTest::captionsFit() {
+    for (QRadioButton* option : window_->Option1()) {
+        const QSize hint = option->sizeHint();
+        QVERIFY2(hint.width() <= option->width(),
+                 qPrintable(QString("%1: %2 > %3").arg(option->text()).arg(hint.width()).arg(option->width())));
+        QVERIFY2(option->fontMetrics().height() <= option->height(), qPrintable(option->text()));
+    }
+}
+
+void LayoutTest::unitsFit() {
+    for (QLabel* unit : window_->Label1()) {
+        QVERIFY2(unit->sizeHint().width() <= unit->width(), qPrintable(unit->text()));
+        QVERIFY2(unit->fontMetrics().height() <= unit->height(), qPrintable(unit->text()));
+    }
+}
+
+void LayoutTest::longestValuesFit() {
+    const QStringList wide{"SchedulePlanningActivity", "AlignmentGroundComm", "12/31/2037 11:59:59 PM",
+                           "12/28/2037 10:58:58 PM", "1/24/2048 3:14:07 AM", "31.12.2037 23:59:59",
+                           "2037-12-31 23:59:59"};
+    const QStringList narrow{"-8000000", "8000000", "-2147483", "50175", "5000.01", "-273.15", "-1234.56",
+                             "MAGNETIC", "DETUMB", "False", "True", "-999", "-8000"};
+    for (int i = 0; i < palux::kFieldCount; ++i) {
+        const QLineEdit* box = window_->Text1()[static_cast<std::size_t>(i)];
+        for (const QString& text : palux::HasWideValue(i) ? wide : narrow) {
+            QVERIFY2(Fits(box, text), qPrintable(QString("field %1: \"%2\" (%3 of %4 px)")
+                                                     .arg(i)
+                                                     .arg(text)
+                                                     .arg(box->fontMetrics().horizontalAdvance(text))
+                                                     .arg(TextWidthOf(box))));
+        }
+    }
+    QVERIFY(Fits(window_->Text2(), "#10000 / 10000"));
+}
+
+void LayoutTest::otherCaptionsFit() {
+    MainWindow& w = *window_;
+    for (const char* caption : {"Spacecraft ID J (PALUX-1)", "Spacecraft ID K (PALUX-2)"}) {
+        w.Check2()->setText(caption);
+        QVERIFY2(CaptionFits(w.Check2()), caption);
+    }
+    w.Check2()->setText("Spacecraft ID J (PALUX-1)");
+    QVERIFY(CaptionFits(w.Check1()));
+    QVERIFY(w.Command1()->fontMetrics().horizontalAdvance("S") < w.Command1()->width());
+    const QFontMetrics label4(w.Label4()->font());
+    QVERIFY(label4.horizontalAdvance("2016-10-05 17:49:30 UTC") <= w.Label4()->width());
+    QVERIFY(label4.height() <= w.Label4()->height());
+    const QFontMetrics frame(w.Frame1()->font());
+    QVERIFY(frame.horizontalAdvance("Solar +X Temp (C)") < w.Frame1()->width() / 2);
+}
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"
