@@ -1,8 +1,24 @@
 #include "frame_decoder.h"
 
+#include <array>
+
 #include "value_code.h"
 
 namespace palux {
+namespace {
+
+// The scale of every value-coded field, computed once from the table.
+constexpr std::array<double, kFieldCount> MakeScales() {
+    std::array<double, kFieldCount> scales{};
+    for (std::size_t i = 0; i < scales.size(); ++i) {
+        const FieldSpec& f = kFieldTable[i];
+        scales[i] = f.IsRaw() ? 0.0 : ValueScale(f.width, f.min, f.max);
+    }
+    return scales;
+}
+constexpr std::array<double, kFieldCount> kScales = MakeScales();
+
+}  // namespace
 
 double DecodeField(const FrameBufferBytes& buffer, int index) {
     const FieldSpec& f = kFieldTable[static_cast<std::size_t>(index)];
@@ -11,7 +27,7 @@ double DecodeField(const FrameBufferBytes& buffer, int index) {
         case Conversion::RawByte: return RawByte(buffer, f.rawIndex);
         default: break;
     }
-    const double v = DecodeValue(buffer, f.offset, f.width, f.min, f.max);
+    const double v = DecodeDigits(buffer, f.offset + kPayloadOrigin, f.width, f.min, kScales[static_cast<std::size_t>(index)]);
     switch (f.conversion) {
         case Conversion::Mul: return f.constant * v;
         case Conversion::Div: return v / f.constant;

@@ -33,6 +33,14 @@ double DigitAt(const FrameBufferBytes& buffer, int b) {
 
 }  // namespace
 
+double DecodeDigits(const FrameBufferBytes& buffer, int firstIndex, int n, double min, double scale) {
+    double total = 0.0;
+    for (int i = 0; i < n; ++i) {
+        total = total + (kPowers[static_cast<std::size_t>(n - 1 - i)] * DigitAt(buffer, firstIndex + i)) * scale;
+    }
+    return total + min;
+}
+
 double DecodeValue(const FrameBufferBytes& buffer, double offset, double n, double min, double max) {
     double total = 0.0;
     const auto last = static_cast<long>(std::nearbyint(n - 1.0));

@@ -10,6 +10,21 @@ namespace palux {
 // results match the published ones bit for bit.
 double DecodeValue(const FrameBufferBytes& buffer, double offset, double n, double min, double max);
 
+// 224^n - 1 for whole n from 0 to 6: the integer that the all-223 digit
+// string stands for.
+constexpr double FullScale(int n) {
+    double p = 1.0;
+    for (int k = 0; k < n; ++k) p *= 224.0;
+    return p - 1.0;
+}
+
+// The factor that maps one unit of the digit string onto the range.
+constexpr double ValueScale(int n, double min, double max) { return (max - min) / FullScale(n); }
+
+// DecodeValue for whole parameters, with the scale already computed: the
+// same operations in the same order, so the same result bit for bit.
+double DecodeDigits(const FrameBufferBytes& buffer, int firstIndex, int n, double min, double scale);
+
 // Digit of the byte at absolute buffer index b (byte - 32, may be negative).
 double RawDigit(const FrameBufferBytes& buffer, int b);
 

@@ -1,4 +1,5 @@
 #include "decoding/frame_decoder.h"
+#include "decoding/value_code.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,38 @@ TEST(InitFieldCaptions, HandsEveryRowItsCaptionAndUnit) {
     EXPECT_EQ(seen[39].second, "\xC2\xB5T");
     EXPECT_EQ(seen[93].first, "Battery Volt");
     EXPECT_EQ(seen[93].second, "V");
+}
+
+}  // namespace
+}  // namespace palux
+
+namespace palux {
+namespace {
+
+// The decoder's precomputed path must give exactly what the value code
+// gives with the table's numbers, for any bytes.
+double ThroughValueCode(const FrameBufferBytes& b, const FieldSpec& f) {
+    const double v = DecodeValue(b, f.offset, f.width, f.min, f.max);
+    switch (f.conversion) {
+        case Conversion::Mul: return f.constant * v;
+        case Conversion::Div: return v / f.constant;
+        case Conversion::RadToDeg: return RadToDeg(v);
+        case Conversion::KelvinTemp: return KelvinTemp(v);
+        case Conversion::SolarTemp: return SolarTemp(v);
+        default: return v;
+    }
+}
+
+TEST(DecodeField, SameAsTheValueCodeForEveryFieldAndByte) {
+    for (int seed = 0; seed < 256; seed += 17) {
+        FrameBufferBytes b;
+        for (int i = 1; i <= kFrameBufferSize; ++i) b(i) = static_cast<std::uint8_t>((seed + i * 31) % 256);
+        for (int i = 0; i < kFieldCount; ++i) {
+            const FieldSpec& f = kFieldTable[i];
+            if (f.IsRaw()) continue;
+            EXPECT_EQ(DecodeField(b, i), ThroughValueCode(b, f)) << "field " << i;
+        }
+    }
 }
 
 }  // namespace
