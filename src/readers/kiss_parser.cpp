@@ -100,6 +100,7 @@ std::size_t KissParser::SkipToFirstFend(std::span<const std::uint8_t> bytes) {
     }
     const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(fend) - bytes.data());
     summary_.skippedBytes += static_cast<long>(at);
+    ++summary_.delimiters;
     inFrame_ = true;
     frameStart_ = offset_ + at;
     return at + 1;
@@ -110,6 +111,7 @@ bool KissParser::PutRun(std::span<const std::uint8_t> run) {
     const std::size_t fits = std::min(run.size(), room);
     std::memcpy(state_.FrameBuffer.data() + 1 + length_, run.data(), fits);
     length_ += static_cast<int>(fits);
+    summary_.frameBytes += static_cast<long>(fits);
     return fits == run.size();
 }
 
@@ -117,6 +119,7 @@ std::optional<Error> KissParser::TakeSpecial(std::uint8_t b, std::uint64_t offse
     if (escapePending_) {
         escapePending_ = false;
         if (b == kTfend || b == kTfesc) {
+            ++summary_.escapes;
             if (!Put(b == kTfend ? kFend : kFesc)) return TooLong();
             return std::nullopt;
         }
@@ -147,6 +150,7 @@ std::optional<Error> KissParser::Finish() {
 }
 
 std::optional<Error> KissParser::OnFend(std::uint64_t offset) {
+    ++summary_.delimiters;
     std::optional<Error> error;
     if (length_ > 0) error = HandleFrame(true);
     length_ = 0;

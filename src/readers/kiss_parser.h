@@ -54,6 +54,7 @@ private:
     bool Put(std::uint8_t byte) {
         if (length_ == kFrameBufferSize) return false;
         state_.FrameBuffer.data()[++length_] = byte;
+        ++summary_.frameBytes;
         return true;
     }
     // Adds a run of plain bytes; false when they do not all fit (the part

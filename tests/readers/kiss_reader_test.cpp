@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -164,6 +165,13 @@ TEST(KissReader, SummaryCounts) {
     EXPECT_EQ(sum.otherSpacecraft, 1);
     EXPECT_EQ(sum.cutOff, 1);
     EXPECT_EQ(sum.skippedBytes, 3);
+    EXPECT_EQ(sum.delimiters, 11);
+    long specials = 0;  // bytes C0 and DB, each sent as an escape pair
+    for (const Bytes* f : {&kStamp, &kA, &kOther, &kShort, &kB, &kA}) {
+        specials += std::count_if(f->begin(), f->end(), [](std::uint8_t b) { return b == kFend || b == kFesc; });
+    }
+    EXPECT_EQ(sum.escapes, specials);
+    EXPECT_EQ(sum.skippedBytes + sum.delimiters + sum.escapes + sum.frameBytes, static_cast<long>(input.size()));
 }
 
 TEST(KissReader, SelectedSpacecraftDecidesWhichBeaconsDecode) {
@@ -256,7 +264,7 @@ struct Outcome {
     std::string frameTime, frameHex;
     int frameLength;
     std::array<std::uint8_t, kFrameBufferSize> buffer;
-    long counts[6];
+    long counts[9];
     std::optional<int> error;
 
     bool operator==(const Outcome& o) const {
@@ -265,7 +273,7 @@ struct Outcome {
         };
         return calls == o.calls && std::equal(records.begin(), records.end(), o.records.begin(), o.records.end(), same) &&
                frameTime == o.frameTime && frameHex == o.frameHex && frameLength == o.frameLength &&
-               buffer == o.buffer && std::equal(counts, counts + 6, o.counts) && error == o.error;
+               buffer == o.buffer && std::equal(counts, counts + 9, o.counts) && error == o.error;
     }
 };
 
@@ -289,9 +297,10 @@ Outcome RunSplit(const Bytes& input, const std::vector<std::size_t>& cuts, Decod
     for (int r = 1; r <= s.Store.RecordCount; ++r) o.records.push_back(s.Store.Records[static_cast<std::size_t>(r)]);
     std::copy(s.FrameBuffer.data() + 1, s.FrameBuffer.data() + 1 + kFrameBufferSize, o.buffer.begin());
     const KissReadSummary& sum = parser.Summary();
-    const long counts[6] = {sum.frames, sum.timestampFrames, sum.beaconsDecoded, sum.otherSpacecraft, sum.cutOff,
-                            sum.skippedBytes};
-    std::copy(counts, counts + 6, o.counts);
+    const long counts[9] = {sum.frames,       sum.timestampFrames, sum.beaconsDecoded,
+                            sum.otherSpacecraft, sum.cutOff,       sum.skippedBytes,
+                            sum.delimiters,   sum.escapes,         sum.frameBytes};
+    std::copy(counts, counts + 9, o.counts);
     if (error) o.error = error->number;
     EXPECT_EQ(error.has_value(), sum.error.has_value());
     return o;
