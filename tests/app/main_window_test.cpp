@@ -72,6 +72,8 @@ private slots:
     void barChartBoxReplotsSelectedField();
     void spacecraftSwitchReadsLastFileForOtherSpacecraft();
     void spacecraftSwitchBeforeAnyRead();
+    void spacecraftSwitchWhenTheFileIsGone();
+    void pasteReaderReachesListAndStatusLine();
     void opensChosenFilesInSortedOrder();
     void cancelReadsPreviousSelectionAgain();
     void cancelOnFirstUseReadsNothing();
@@ -382,6 +384,35 @@ void MainWindowTest::spacecraftSwitchBeforeAnyRead() {
     QCOMPARE(w.Decoder().Store.RecordCount, 0);
     QCOMPARE(w.Text2()->text(), QString("#0 / 0"));
     QCOMPARE(w.Chart()->RowCount(), 0);
+}
+
+void MainWindowTest::spacecraftSwitchWhenTheFileIsGone() {
+    MainWindow& w = *window_;
+    const QString path = Log("gone.kss", {Beacon(106, 1), Beacon(107, 2), Beacon(106, 3)});
+    OpenWith({QStringList{path}});
+    w.HScroll1()->setValue(2);
+    QVERIFY(QFile::remove(path));
+    QTest::mouseClick(w.Check2(), Qt::LeftButton, {}, QPoint(5, 8));
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_[0].startsWith("The following error occured: "));
+    // The display follows the store, which holds nothing now.
+    QCOMPARE(w.Decoder().Store.RecordCount, 0);
+    QCOMPARE(w.Text2()->text(), QString("#0 / 0"));
+    QCOMPARE(w.HScroll1()->value(), 1);
+    for (QLineEdit* box : w.Text1()) QVERIFY(box->text().isEmpty());
+    QCOMPARE(w.Chart()->RowCount(), 0);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+}
+
+void MainWindowTest::pasteReaderReachesListAndStatusLine() {
+    MainWindow& w = *window_;
+    palux::PasteHost& host = w;
+    host.AddLineLength(218);
+    host.AddLineLength(0);
+    QCOMPARE(w.List2()->count(), 2);
+    QCOMPARE(w.List2()->item(0)->text(), QString("218"));
+    host.ShowStatus("line 3 is too long (600 characters)");
+    QCOMPARE(w.Text4()->text(), QString("line 3 is too long (600 characters)"));
 }
 
 void MainWindowTest::opensChosenFilesInSortedOrder() {

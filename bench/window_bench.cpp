@@ -1,0 +1,96 @@
+// The main window's share of reading a log: the hex log of 10,000 frames,
+// a whole Open of a 10,000-beacon log, and stepping through records.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include "app/main_window.h"
+#include "mklog/log_generator.h"
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString WriteFile(const QString& name, const std::vector<std::uint8_t>& bytes) {
+    const QString path = Folder().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) std::abort();
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+const QString& FullLogPath() {
+    static const QString path = [] {
+        palux::LogOptions o;
+        o.seed = 20161005;
+        o.beacons = 10000;
+        return WriteFile("full.kss", palux::GenerateLog(o).bytes);
+    }();
+    return path;
+}
+
+std::unique_ptr<palux::MainWindow> NewWindow() {
+    auto w = std::make_unique<palux::MainWindow>(palux::StartupOptions{Folder().path(), {}});
+    w->SetMessageSink([](const QString&) {});
+    return w;
+}
+
+// 10,000 hex log lines of a 218-byte beacon (654 characters each).
+void BM_HexLog10000Lines(benchmark::State& st) {
+    auto w = NewWindow();
+    const QString empty = WriteFile("empty.kss", {});
+    const std::string line(654, 'A');
+    for (auto _ : st) {
+        st.PauseTiming();
+        w->OpenLogs({empty});  // empties the hex log
+        st.ResumeTiming();
+        for (int i = 0; i < 10000; ++i) w->AppendHexLog(line);
+        benchmark::DoNotOptimize(w.get());
+    }
+}
+BENCHMARK(BM_HexLog10000Lines)->Unit(benchmark::kMillisecond);
+
+// File > Open of one log of 10,000 beacons: reading, hex log, post-load refresh.
+void BM_OpenLog10000Beacons(benchmark::State& st) {
+    auto w = NewWindow();
+    const QString path = FullLogPath();
+    for (auto _ : st) {
+        w->OpenLogs({path});
+        if (w->Decoder().Store.RecordCount != 10000) st.SkipWithError("not every beacon was read");
+    }
+}
+BENCHMARK(BM_OpenLog10000Beacons)->Unit(benchmark::kMillisecond);
+
+// One step of the record scroll bar: counter and 95 value boxes.
+void BM_ScrollOneRecord(benchmark::State& st) {
+    auto w = NewWindow();
+    w->OpenLogs({FullLogPath()});
+    int position = 1;
+    for (auto _ : st) {
+        position = position % 10000 + 1;
+        w->HScroll1()->setValue(position);
+    }
+}
+BENCHMARK(BM_ScrollOneRecord)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

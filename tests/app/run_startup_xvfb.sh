@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the start-up test on a virtual X screen: run_startup_xvfb.sh TEST LOG [PNG]
+set -euo pipefail
+test_binary=$1
+shift
+if ! command -v xvfb-run >/dev/null; then
+  echo "xvfb-run is missing (package xvfb)" >&2
+  exit 1
+fi
+exec env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x1024x24" \
+  env QT_QPA_PLATFORM=xcb "$test_binary" "$@"

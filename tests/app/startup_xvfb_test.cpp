@@ -1,0 +1,95 @@
+// Starts the program as main() does, on a real X server (run under
+// xvfb-run), with a log file on the command line, and checks that the shown
+// window holds that log's records. Usage: app_startup_xvfb_test LOG [PNG]
+// (PNG: where to save a picture of the window).
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/main_window.h"
+#include "app/run_decoder.h"
+#include "decoding/decoder_state.h"
+#include "presentation/qcp_chart.h"
+#include "readers/kiss_reader.h"
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const QString& what) {
+    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", qPrintable(what));
+    if (!ok) ++failures;
+}
+
+// The records the reader finds in the log on its own, without the window.
+int RecordsIn(const QString& log) {
+    auto state = std::make_unique<palux::DecoderState>();
+    palux::NullReaderHost host;
+    palux::LoadKissFile(QFile::encodeName(log).toStdString(), *state, host);
+    return state->Store.RecordCount;
+}
+
+void Inspect(palux::MainWindow& w, const QString& log, const QString& png, int expected) {
+    Check(QGuiApplication::platformName() == "xcb", "runs on an X server: " + QGuiApplication::platformName());
+    Check(w.windowTitle() == "PALUX Telemetry Decoder (QX7VB)", "caption " + w.windowTitle());
+    Check(w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed(), "window shown");
+    Check(expected > 0, QString("the log holds %1 records").arg(expected));
+    Check(w.Decoder().Store.RecordCount == expected, QString("records %1").arg(w.Decoder().Store.RecordCount));
+    Check(w.State().CurrentFile == QFileInfo(log).absoluteFilePath(), "current file " + w.State().CurrentFile);
+    Check(w.Text4()->text() == w.State().CurrentFile, "status line " + w.Text4()->text());
+    Check(w.Text2()->text() == QString("#1 / %1").arg(expected), "counter " + w.Text2()->text());
+    Check(!w.Text1()[0]->text().isEmpty(), "message number " + w.Text1()[0]->text());
+    Check(w.Label4()->text().endsWith(" UTC"), "time label " + w.Label4()->text());
+    Check(w.Frame1()->title() == "Message Number", "chart frame " + w.Frame1()->title());
+    Check(w.Chart()->RowCount() == expected, QString("chart rows %1").arg(w.Chart()->RowCount()));
+    Check(w.ClientArea()->width() >= 770 && w.ClientArea()->height() >= 876, "client area size");
+    Check(w.minimumSize() == w.maximumSize(), "fixed size");
+    if (!png.isEmpty()) Check(w.grab().save(png), "picture saved to " + png);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s LOG [PNG]\n", argv[0]);
+        return 2;
+    }
+    const QString log = QString::fromLocal8Bit(argv[1]);
+    const QString png = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    std::string program = argv[0];
+    std::string logArg = argv[1];
+    std::vector<char*> args{program.data(), logArg.data(), nullptr};
+    int count = 2;
+
+    const int result = palux::RunDecoder(count, args.data(), [&](palux::MainWindow& w) {
+        const int expected = RecordsIn(log);
+        // Wait until the window is on the screen and the log has been read.
+        auto* poll = new QTimer(&w);
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, waited, log, png, expected] {
+            const bool ready = w.windowHandle() && w.windowHandle()->isExposed() &&
+                               w.Decoder().Store.RecordCount > 0;
+            if (!ready && ++*waited < 100) return;
+            poll->stop();
+            // Let the chart draw before the picture is taken.
+            QTimer::singleShot(300, &w, [&w, log, png, expected] {
+                Inspect(w, log, png, expected);
+                QCoreApplication::exit(failures == 0 ? 0 : 1);
+            });
+        });
+        poll->start(100);
+    });
+    std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");
+    return result;
+}
