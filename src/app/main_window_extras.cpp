@@ -1,12 +1,171 @@
+// The window's extras: the CSV and report menu items, the paste box, the
+// window picture and the about window.
+#include <array>
+#include <string>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTextDocument>
+
+#include "app/about_window.h"
 #include "app/main_window.h"
+#include "app/screenshot.h"
+#include "decoding/cp1252.h"
+#include "export/csv_writer.h"
+#include "export/output_names.h"
+#include "export/tlm_report.h"
+#include "readers/pasted_text.h"
 
 namespace palux {
+namespace {
 
-void MainWindow::OnWriteCsvFile() {}
-void MainWindow::OnWriteTlmFile() {}
-void MainWindow::OnInfo() {}
-void MainWindow::OnScreenshot() {}
-void MainWindow::OnPasteChanged() {}
-void MainWindow::ResizePicture2() {}
+const QString kNoInputFile = QStringLiteral("no input file");
+const QString kPasteShortcutName = QStringLiteral("PasteShortcut");
+
+void SetStatusLine(QLineEdit* line, const QString& text) {
+    line->setText(text);
+    line->setCursorPosition(0);
+}
+
+// A caption as set, without the "&" mnemonic markers a style may add.
+QString PlainCaption(const QString& text) {
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&') {
+            // "&&" stands for one "&"; a single "&" marks the next letter.
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                plain += u'&';
+                ++i;
+            }
+            continue;
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+
+QString WriteStatusText(const WriteResult& result) {
+    const QString path = QString::fromStdString(result.path);
+    if (result.ok) return path + QStringLiteral(" has been written");
+    return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + QString::fromStdString(result.reason);
+}
+
+// The paste box's text as the reader takes it: one Windows-1252 byte per
+// UTF-16 character, line breaks as CR LF. The box keeps no lone CR or LF:
+// it turns every kind of line break into one of its own.
+std::string PasteBoxBytes(const QPlainTextEdit& box) {
+    const QString text = box.document()->toRawText();
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()) + 64);
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        if (unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator || unit == u'\n') {
+            bytes += "\r\n";
+        } else if (ch.isSurrogate()) {
+            bytes += '?';
+        } else {
+            bytes += static_cast<char>(Cp1252OfCodePoint(unit));
+        }
+    }
+    return bytes;
+}
+
+// Ctrl+Shift+V pastes the clipboard into the paste box, which lies outside
+// the visible window. Made once, before the window is first shown.
+void InstallPasteShortcut(MainWindow& window) {
+    if (window.findChild<QShortcut*>(kPasteShortcutName, Qt::FindDirectChildrenOnly)) return;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &window);
+    shortcut->setObjectName(kPasteShortcutName);
+    shortcut->setContext(Qt::WindowShortcut);
+    QPlainTextEdit* box = window.Text5();
+    QObject::connect(shortcut, &QShortcut::activated, box,
+                     [box] { box->insertPlainText(QGuiApplication::clipboard()->text()); });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Exports
+
+void MainWindow::OnWriteTlmFile() {
+    if (state_.CurrentFile.isEmpty()) {
+        SetStatusLine(text4_, kNoInputFile);
+        return;
+    }
+    FieldRowTexts rows;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        rows.names[i] = PlainCaption(option1_[i]->text());
+        rows.values[i] = text1_[i]->text();  // as it stands, edited or not
+        rows.units[i] = label1_[i]->text();
+    }
+    const std::string path = OutputPathFor(state_.CurrentFile.toStdString(), ".tlm");
+    SetStatusLine(text4_, WriteStatusText(WriteTlmFile(path, rows)));
+}
+
+void MainWindow::OnWriteCsvFile() {
+    if (state_.CurrentFile.isEmpty()) {
+        SetStatusLine(text4_, kNoInputFile);
+        return;
+    }
+    std::array<QString, kFieldCount> captions;
+    for (std::size_t i = 0; i < kFieldCount; ++i) captions[i] = PlainCaption(option1_[i]->text());
+    const std::string path = OutputPathFor(state_.CurrentFile.toStdString(), ".csv");
+    SetStatusLine(text4_, WriteStatusText(WriteCsvFile(path, state_.decoder->Store, captions, locale_)));
+}
+
+// ---------------------------------------------------------------------------
+// Paste box
+
+void MainWindow::OnPasteChanged() {
+    ScanPastedText(PasteBoxBytes(*text5_), *state_.decoder, state_.paste, *this);
+}
+
+// ---------------------------------------------------------------------------
+// About window
+
+void MainWindow::OnInfo() { infoWindow_ = ShowInfoWindow(this); }
+
+// ---------------------------------------------------------------------------
+// Window picture
+
+void MainWindow::OnScreenshot() {
+    const bool check1Shown = !check1_->isHidden();
+    const bool command1Shown = !command1_->isHidden();
+    check1_->hide();
+    command1_->hide();
+    PumpEvents();  // repaint without them
+    picture2_->setPixmap(client_->grab());
+    const QString path = PicturePath(state_.ImagePath, state_.CurrentFile);
+    const PictureSaveResult saved = SavePictureBmp(picture2_->pixmap().toImage(), path);
+    SetStatusLine(text4_, saved.ok ? path + QStringLiteral(" saved")
+                                   : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + saved.reason);
+    check1_->setVisible(check1Shown);
+    command1_->setVisible(command1Shown);
+    if (!saved.ok) return;
+
+    ScreenshotPlatform& platform = ScreenshotPlatformOf(*this);
+    if (platform.startDetached(QString::fromLatin1(kConverterProgram), ConverterArguments(path))) {
+        SetStatusLine(text4_, ConvertedStatusText(path));
+    } else {
+        platform.showInformation(QStringLiteral("nconvert.exe not found"), QStringLiteral("Error"));
+    }
+}
+
+void MainWindow::ResizePicture2() {
+    picture2_->setGeometry(0, 0, client_->width(), client_->height());
+    // The first resize comes before the window is first shown, so the
+    // shortcut is in place whenever the window can take keys.
+    InstallPasteShortcut(*this);
+}
 
 }  // namespace palux

@@ -26,6 +26,15 @@ QString WithPictureExtension(const QString& name) {
     return (dot < 0 ? name : name.left(dot)) + kPictureExtension;
 }
 
+// Holds a window's ScreenshotPlatform as one of its children.
+class ScreenshotPlatformHolder : public QObject {
+    Q_OBJECT
+public:
+    explicit ScreenshotPlatformHolder(QWidget& window)
+        : QObject(&window), platform(DesktopScreenshotPlatform(&window)) {}
+    ScreenshotPlatform platform;
+};
+
 }  // namespace
 
 QString PictureFileName(const QString& currentFile) {
@@ -63,9 +72,11 @@ PictureSaveResult SavePictureBmp(const QImage& image, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {false, file.errorString()};
     if (!image.save(&file, "BMP")) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? file.errorString()
+                                   : QStringLiteral("the picture could not be encoded");
         file.cancelWriting();
-        return {false, file.error() != QFileDevice::NoError ? file.errorString()
-                                                             : QStringLiteral("the picture could not be encoded")};
+        return {false, reason};
     }
     if (!file.commit()) return {false, file.errorString()};
     return {true, {}};
@@ -82,4 +93,12 @@ ScreenshotPlatform DesktopScreenshotPlatform(QWidget* parent) {
     return platform;
 }
 
+ScreenshotPlatform& ScreenshotPlatformOf(QWidget& window) {
+    auto* holder = window.findChild<ScreenshotPlatformHolder*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!holder) holder = new ScreenshotPlatformHolder(window);
+    return holder->platform;
+}
+
 }  // namespace palux
+
+#include "screenshot.moc"

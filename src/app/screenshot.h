@@ -51,4 +51,8 @@ struct ScreenshotPlatform {
 // over `parent`.
 ScreenshotPlatform DesktopScreenshotPlatform(QWidget* parent);
 
+// The platform that `window`'s screenshot uses, kept in a child object of
+// the window: the desktop one until a test replaces its parts.
+ScreenshotPlatform& ScreenshotPlatformOf(QWidget& window);
+
 }  // namespace palux

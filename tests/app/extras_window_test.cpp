@@ -1,0 +1,428 @@
+// The window's extras on the real window: report and CSV menu items, the
+// paste box, the window picture and the about window.
+#include <csignal>
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/about_window.h"
+#include "app/main_window.h"
+#include "app/screenshot.h"
+#include "decoding/field_table.h"
+#include "extras_fixture.h"
+
+using palux::MainWindow;
+using namespace palux::extras_test;
+
+namespace {
+
+QStringList ListItems(const QListWidget* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    return items;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The report's lines without their CR LF; empty when a line lacks it.
+QList<QByteArray> ReportLines(const QByteArray& bytes) {
+    QList<QByteArray> lines = bytes.split('\n');
+    if (lines.isEmpty() || !lines.last().isEmpty()) return {};
+    lines.removeLast();
+    for (QByteArray& line : lines) {
+        if (!line.endsWith('\r')) return {};
+        line.chop(1);
+    }
+    return lines;
+}
+
+// Where a control lies in the client area.
+QRect RectInClient(const QWidget* control, const QWidget* client) {
+    return QRect(control->mapTo(client, QPoint(0, 0)), control->size());
+}
+
+bool AllPixelsAre(const QImage& image, const QRect& rect, const QColor& colour) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixelColor(x, y) != colour) return false;
+    return true;
+}
+
+// Records what the picture button asks of the platform.
+struct PlatformCalls {
+    bool converterFound = true;
+    QString program;
+    QStringList arguments;
+    int starts = 0;
+    QStringList messages;  // "title|text"
+};
+
+void Simulate(MainWindow& window, PlatformCalls& calls) {
+    palux::ScreenshotPlatform& platform = palux::ScreenshotPlatformOf(window);
+    platform.startDetached = [&calls](const QString& program, const QStringList& arguments) {
+        ++calls.starts;
+        calls.program = program;
+        calls.arguments = arguments;
+        return calls.converterFound;
+    };
+    platform.showInformation = [&calls](const QString& text, const QString& title) {
+        calls.messages << title + "|" + text;
+    };
+}
+
+}  // namespace
+
+class ExtrasWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void reportOfTheShownRecord();
+    void reportFailureKeepsTheOldReport();
+    void reportOntoAFolderNamesPathAndReason();
+    void reportAndCsvWithoutInputFile();
+    void csvOfAllRecords();
+    void pastedTextIsDecodedAndListed();
+    void pastingTwiceReplacesTheRecords();
+    void ctrlShiftVPastesIntoThePasteBox();
+    void pictureLeavesOutTheButtonAndTheCheckBox();
+    void missingConverterIsReportedAndBmpKept();
+    void converterGetsAPathWithSpacesWhole();
+    void pictureIntoAMissingFolderIsReported();
+    void pictureWithoutInputFileIsReported();
+    void picture2FollowsTheClientArea();
+    void aboutWindowIsNonModalAndSingle();
+
+private:
+    MainWindow& Window() { return *window_; }
+    QString LogPath() const { return dir_->filePath("palux-1_beacon.kss"); }
+    // Opens the standard log: a timestamp, two beacons, another timestamp, a beacon.
+    void OpenStandardLog();
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<MainWindow> window_;
+    QStringList criticalMessages_;
+};
+
+void ExtrasWindowTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    palux::StartupOptions options;
+    options.programFolder = dir_->path();
+    window_ = std::make_unique<MainWindow>(options);
+    window_->SetDisplayLocale(QLocale::c());
+    criticalMessages_.clear();
+    window_->SetMessageSink([this](const QString& text) { criticalMessages_ << text; });
+}
+
+void ExtrasWindowTest::cleanup() {
+    window_.reset();
+    dir_.reset();
+}
+
+void ExtrasWindowTest::OpenStandardLog() {
+    QVERIFY(WriteFile(LogPath(), StandardLog()));
+    Window().OpenLogs({LogPath()});
+    QVERIFY(criticalMessages_.isEmpty());
+    QCOMPARE(Window().Decoder().Store.RecordCount, 3);
+}
+
+void ExtrasWindowTest::reportOfTheShownRecord() {
+    OpenStandardLog();
+    Window().HScroll1()->setValue(2);
+    QCOMPARE(Window().Text1()[0]->text(), QString::number(kSecondMessageNumber));
+    Window().Text1()[4]->setText("edited!");  // the user typed into a value box
+    Window().WriteTLMFile()->trigger();
+
+    const QString path = dir_->filePath("palux-1_beacon.tlm");
+    QCOMPARE(Window().Text4()->text(), path + " has been written");
+    const QList<QByteArray> lines = ReportLines(ReadAll(path));
+    QCOMPARE(lines.size(), 50);
+    QVERIFY(lines[0].startsWith("PALUX Telemetry Decoder   "));
+    QCOMPARE(lines[1], QByteArray(54, '='));
+    QCOMPARE(lines[2], QByteArray());
+
+    // Fields 0 and 1: every piece at its width.
+    const QByteArray date1 = Window().Text1()[1]->text().toLatin1();
+    QVERIFY(date1.size() <= 10);
+    QCOMPARE(lines[3], "Message Number" + QByteArray(28, ' ') + QByteArray::number(kSecondMessageNumber) +
+                           QByteArray(10 - QByteArray::number(kSecondMessageNumber).size(), ' ') +
+                           QByteArray(10, ' ') + " |  " + "Posix Time sec" + QByteArray(28, ' ') + date1 +
+                           QByteArray(10 - date1.size(), ' ') + "s" + QByteArray(7, ' '));
+    // The edited box goes in as edited.
+    QVERIFY(lines[5].startsWith("Router reboots" + QByteArray(28, ' ') + "edited!   " + QByteArray(10, ' ')));
+    // The 19-character date of field 8 pushes its line 9 characters on.
+    const int row8 = 3 + 8 / 2;
+    QVERIFY(lines[row8].startsWith("NextDL Start" + QByteArray(30, ' ') + kNextDlText + "s" + QByteArray(9, ' ') +
+                                   " |  DL Lock"));
+    QCOMPARE(lines[row8].size(), 135);
+    // Every other line keeps the separator at column 62 and is 126 long.
+    for (int i = 3; i < 50; ++i) {
+        if (i == row8) continue;
+        QCOMPARE(lines[i].mid(62, 4), QByteArray(" |  "));
+        QCOMPARE(lines[i].size(), 126);
+    }
+    // The right column's unit is 8 wide; the micro sign is one byte.
+    QCOMPARE(lines[3 + 38 / 2].mid(66, 10), QByteArray("Bdot Mag X"));
+    QVERIFY(lines[3 + 38 / 2].endsWith("\xB5T" + QByteArray(6, ' ')));
+    QVERIFY(lines[3 + 92 / 2].contains("Battery Volt"));
+    for (const QByteArray& line : lines) QVERIFY(!line.contains("Latest Activity"));
+}
+
+void ExtrasWindowTest::reportFailureKeepsTheOldReport() {
+    OpenStandardLog();
+    Window().WriteTLMFile()->trigger();
+    const QString path = dir_->filePath("palux-1_beacon.tlm");
+    const QByteArray old = ReadAll(path);
+    QCOMPARE(old.count('\n'), 50);
+
+    // Writes beyond 1000 bytes fail ("File too large") while the limit holds.
+    Window().Text1()[0]->setText("changed");
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Window().WriteTLMFile()->trigger();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    const QString status = Window().Text4()->text();
+    QVERIFY2(status.startsWith("Could not write " + path + ": "), qPrintable(status));
+    QVERIFY(status.size() > QString("Could not write " + path + ": ").size());
+    QVERIFY(!status.contains(" has been written"));
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(dir_->path()).entryList({"*.tlm*"}, QDir::Files | QDir::Hidden), QStringList{"palux-1_beacon.tlm"});
+}
+
+void ExtrasWindowTest::reportOntoAFolderNamesPathAndReason() {
+    OpenStandardLog();
+    const QString path = dir_->filePath("palux-1_beacon.tlm");
+    QVERIFY(QDir(dir_->path()).mkpath("palux-1_beacon.tlm/inside"));
+    Window().WriteTLMFile()->trigger();
+    const QString status = Window().Text4()->text();
+    QVERIFY2(status.startsWith("Could not write " + path + ": "), qPrintable(status));
+    QVERIFY(!status.contains(" has been written"));
+    QVERIFY(QFileInfo(path + "/inside").isDir());
+
+    // A log whose folder is a regular file: the CSV cannot be written either.
+    Window().State().CurrentFile = dir_->filePath("plain-file/beacon.kss");
+    QVERIFY(WriteFile(dir_->filePath("plain-file"), "x"));
+    Window().WriteCSVFile()->trigger();
+    const QString csvStatus = Window().Text4()->text();
+    QVERIFY2(csvStatus.startsWith("Could not write " + dir_->filePath("plain-file/beacon.csv") + ": "),
+             qPrintable(csvStatus));
+}
+
+void ExtrasWindowTest::reportAndCsvWithoutInputFile() {
+    // Records from the paste box do not make an input file.
+    Window().Text5()->setPlainText(PayloadLine(5));
+    QCOMPARE(Window().Decoder().Store.RecordCount, 1);
+    Window().WriteTLMFile()->trigger();
+    QCOMPARE(Window().Text4()->text(), QString("no input file"));
+    Window().Text4()->clear();
+    Window().WriteCSVFile()->trigger();
+    QCOMPARE(Window().Text4()->text(), QString("no input file"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{});
+}
+
+void ExtrasWindowTest::csvOfAllRecords() {
+    OpenStandardLog();
+    Window().WriteCSVFile()->trigger();
+    const QString path = dir_->filePath("palux-1_beacon.csv");
+    QCOMPARE(Window().Text4()->text(), path + " has been written");
+    const QList<QByteArray> lines = ReportLines(ReadAll(path));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines[0].startsWith("Posix Time msc;Phone reboots;"));
+    QVERIFY(lines[0].endsWith(";Latest Activity;"));
+    QVERIFY(lines[1].startsWith(kFirstTime + ";"));
+    QVERIFY(lines[3].startsWith(kSecondTime + ";"));
+    for (const QByteArray& line : lines) QCOMPARE(line.count(';'), 93);
+}
+
+void ExtrasWindowTest::pastedTextIsDecodedAndListed() {
+    OpenStandardLog();
+    const palux::DecoderState& decoder = Window().Decoder();
+    const std::string lastHex = decoder.FrameHex;
+    QVERIFY(!lastHex.empty());
+    const QString payload = PayloadLine(4242);
+    const QString text = payload + "\r\nan other line\r\npaluxr lower case";
+    Window().Text5()->setPlainText(text);
+
+    QCOMPARE(ListItems(Window().List2()),
+             (QStringList{QString::number(payload.size()), "13", "17"}));
+    QCOMPARE(decoder.Store.RecordCount, 4);
+    const palux::TelemetryRecord& record = decoder.Store.Record(4);
+    QCOMPARE(record.Value[0], 4242.0);
+    QCOMPARE(record.HexDump, lastHex);                        // the last KISS frame's hex
+    QCOMPARE(QByteArray::fromStdString(record.Time), kSecondTime);  // the last timestamp
+    // The post-load refresh ran: the counter knows the new record.
+    QCOMPARE(Window().HScroll1()->maximum(), 4);
+}
+
+void ExtrasWindowTest::pastingTwiceReplacesTheRecords() {
+    const QString first = PayloadLine(11);
+    const QString second = PayloadLine(12);
+    Window().Text5()->setPlainText(first + "\r\n" + second);
+    QCOMPARE(Window().Decoder().Store.RecordCount, 2);
+    QCOMPARE(Window().List2()->count(), 2);
+    // One more character: the same two lines are scanned again.
+    QTextCursor cursor(Window().Text5()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("x");
+    QCOMPARE(Window().Decoder().Store.RecordCount, 2);
+    QCOMPARE(Window().List2()->count(), 4);
+    QCOMPARE(Window().List2()->item(3)->text(), QString::number(second.size() + 1));
+    QCOMPARE(Window().Decoder().Store.Record(1).Value[0], 11.0);
+    QCOMPARE(Window().Decoder().Store.Record(2).Value[0], 12.0);
+    // Characters outside Latin-1 become their Windows-1252 byte or "?".
+    Window().Text5()->setPlainText(first + QString::fromUtf8("\u20ac\U0001F600"));
+    QCOMPARE(ListItems(Window().List2()).last(), QString::number(first.size() + 3));
+    QCOMPARE(Window().Decoder().Store.RecordCount, 1);
+}
+
+void ExtrasWindowTest::ctrlShiftVPastesIntoThePasteBox() {
+    Window().show();
+    QApplication::setActiveWindow(&Window());
+    QVERIFY(QTest::qWaitForWindowActive(&Window()));
+    QApplication::clipboard()->setText(PayloadLine(77));
+    Window().HScroll1()->setFocus();
+    QTest::keyClick(&Window(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Window().Text5()->toPlainText(), PayloadLine(77));
+    QCOMPARE(Window().Decoder().Store.RecordCount, 1);
+    QCOMPARE(Window().Decoder().Store.Record(1).Value[0], 77.0);
+}
+
+void ExtrasWindowTest::pictureLeavesOutTheButtonAndTheCheckBox() {
+    Window().State().ImagePath = dir_->path() + "/";
+    OpenStandardLog();
+    Window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    PlatformCalls calls;
+    Simulate(Window(), calls);
+    Window().Text4()->setText("before the click");
+    const QImage normal = Window().ClientArea()->grab().toImage();
+    Window().Command1()->click();
+
+    const QString bmp = dir_->filePath("beacon.bmp");
+    const QImage picture(bmp, "BMP");
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), Window().ClientArea()->size());
+    const QRect button = RectInClient(Window().Command1(), Window().ClientArea());
+    const QRect check = RectInClient(Window().Check1(), Window().ClientArea());
+    QVERIFY(!AllPixelsAre(normal.convertToFormat(QImage::Format_RGB32), button, QColor(240, 240, 240)));
+    QVERIFY(AllPixelsAre(picture, button, QColor(240, 240, 240)));
+    QVERIFY(normal.copy(check) != picture.convertToFormat(normal.format()).copy(check));
+    // The status line in the picture shows the text from before the click.
+    const QRect status = RectInClient(Window().Text4(), Window().ClientArea());
+    QCOMPARE(picture.convertToFormat(normal.format()).copy(status), normal.copy(status));
+    QVERIFY(Window().Check1()->isVisible());
+    QVERIFY(Window().Command1()->isVisible());
+    QVERIFY(!Window().Picture2()->isVisible());
+    QCOMPARE(Window().Picture2()->pixmap().size(), Window().ClientArea()->size());
+}
+
+void ExtrasWindowTest::missingConverterIsReportedAndBmpKept() {
+    Window().State().ImagePath = dir_->path() + "/";
+    OpenStandardLog();
+    PlatformCalls calls;
+    calls.converterFound = false;
+    Simulate(Window(), calls);
+    Window().OnScreenshot();
+    const QString bmp = dir_->filePath("beacon.bmp");
+    QCOMPARE(calls.starts, 1);
+    QCOMPARE(calls.messages, QStringList{"Error|nconvert.exe not found"});
+    QCOMPARE(Window().Text4()->text(), bmp + " saved");
+    QVERIFY(QFileInfo(bmp).isFile());
+    QVERIFY(!Window().Check1()->isHidden());
+    QVERIFY(!Window().Command1()->isHidden());
+}
+
+void ExtrasWindowTest::converterGetsAPathWithSpacesWhole() {
+    QVERIFY(QDir(dir_->path()).mkpath("my pictures/bmp folder"));
+    Window().State().ImagePath = dir_->path() + "/my pictures/bmp folder/";
+    OpenStandardLog();
+    PlatformCalls calls;
+    Simulate(Window(), calls);
+    Window().OnScreenshot();
+    const QString bmp = dir_->path() + "/my pictures/bmp folder/beacon.bmp";
+    QVERIFY(QFileInfo(bmp).isFile());
+    QCOMPARE(calls.program, QString("nconvert"));
+    QCOMPARE(calls.arguments, (QStringList{"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
+                                           "-quiet", "-D", bmp}));
+    QCOMPARE(calls.messages, QStringList{});
+    QCOMPARE(Window().Text4()->text(), dir_->path() + "/my pictures/png folder/beacon.png converted and saved");
+}
+
+void ExtrasWindowTest::pictureIntoAMissingFolderIsReported() {
+    Window().State().ImagePath = dir_->path() + "/missing/";
+    OpenStandardLog();
+    PlatformCalls calls;
+    Simulate(Window(), calls);
+    Window().OnScreenshot();
+    const QString status = Window().Text4()->text();
+    QVERIFY2(status.startsWith("Could not save " + dir_->path() + "/missing/beacon.bmp: "), qPrintable(status));
+    QVERIFY(!status.endsWith(" saved"));
+    QCOMPARE(calls.starts, 0);
+    QVERIFY(!Window().Check1()->isHidden());
+    QVERIFY(!Window().Command1()->isHidden());
+}
+
+void ExtrasWindowTest::pictureWithoutInputFileIsReported() {
+    Window().State().ImagePath = dir_->path() + "/";
+    PlatformCalls calls;
+    Simulate(Window(), calls);
+    Window().OnScreenshot();
+    QCOMPARE(Window().Text4()->text(), QString("Could not save : no input file"));
+    QCOMPARE(calls.starts, 0);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    QVERIFY(!Window().Command1()->isHidden());
+}
+
+void ExtrasWindowTest::picture2FollowsTheClientArea() {
+    Window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    QCOMPARE(Window().Picture2()->geometry(), QRect(QPoint(0, 0), Window().ClientArea()->size()));
+    QVERIFY(Window().Picture2()->isHidden());
+}
+
+void ExtrasWindowTest::aboutWindowIsNonModalAndSingle() {
+    Window().show();
+    Window().MnuInfo()->trigger();
+    auto* info = qobject_cast<palux::Info*>(Window().InfoWindow().data());
+    QVERIFY(info);
+    QVERIFY(info->isVisible());
+    QVERIFY(!info->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(info->Label2->text(), QString("Version 0.2    (23 May 2016)"));
+    QCOMPARE(info->Label11->text().size(), 485);
+    // The main window still works while the about window is open.
+    Window().Text5()->setPlainText(PayloadLine(3));
+    QCOMPARE(Window().Decoder().Store.RecordCount, 1);
+    Window().MnuInfo()->trigger();
+    QCOMPARE(Window().InfoWindow().data(), static_cast<QWidget*>(info));
+    QCOMPARE(Window().findChildren<palux::Info*>().size(), 1);
+}
+
+QTEST_MAIN(ExtrasWindowTest)
+#include "extras_window_test.moc"
