@@ -1,0 +1,184 @@
+#include "decode/decode_command.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include <QString>
+
+#include "decoding/decoder_state.h"
+#include "decoding/field_table.h"
+#include "export/csv_writer.h"
+#include "export/output_names.h"
+#include "readers/reader_host.h"
+
+namespace palux {
+namespace {
+
+constexpr std::array<OptionSpec, 4> kOptions{{
+    {"--spacecraft", "1|2", "decode the beacons of PALUX-1 ('j', the default) or PALUX-2 ('k')"},
+    {"--csv", "PATH", "write the CSV to PATH (\"-\": standard output) instead of beside the last log"},
+    {"--help", "", "show this help"},
+    {"--version", "", "show the version"},
+}};
+
+// Reading without a window: the reader's messages go to the error stream,
+// everything else is nothing to do.
+class StderrReaderHost : public ReaderHost {
+public:
+    explicit StderrReaderHost(std::ostream& err) : err_(err) {}
+    void ShowWaitCursor() override {}
+    void ShowNormalCursor() override {}
+    void PumpEvents() override {}
+    void AppendHexLog(std::string_view) override {}
+    void ShowMessage(std::string_view text) override {
+        std::string line;
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
+            line += text[k];
+        }
+        err_ << "palux-decode: " << path << ":\n" << line << "\n";
+    }
+    void PostLoadRefresh() override {}
+
+    std::string path;  // the log being read, for the messages
+
+private:
+    std::ostream& err_;
+};
+
+QString AbsoluteText(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return QString::fromStdString(ec ? path : full.string());
+}
+
+std::string Counted(long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::array<QString, kFieldCount> Captions() {
+    std::array<QString, kFieldCount> captions;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const std::string_view c = kFieldTable[i].caption;
+        captions[i] = QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()));
+    }
+    return captions;
+}
+
+// Writes the CSV where the request says; false after a message on failure.
+bool WriteCsv(const DecodeRequest& request, const std::string& lastLog, const RecordStore& store,
+              const QLocale& locale, std::ostream& out, std::ostream& err) {
+    const std::string path = request.csvPath.value_or(OutputPathFor(lastLog, ".csv"));
+    if (path == "-") {
+        const std::string bytes = CsvBytes(store, Captions(), locale);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            err << "palux-decode: cannot write the CSV to standard output\n";
+            return false;
+        }
+        return true;
+    }
+    const WriteResult result = WriteCsvFile(path, store, Captions(), locale);
+    if (!result.ok) {
+        err << "palux-decode: cannot write " << path << ": " << result.reason << "\n";
+        return false;
+    }
+    err << path << " has been written\n";
+    return true;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> DecodeOptionTable() { return kOptions; }
+
+std::string DecodeUsage() {
+    return "Usage: palux-decode [options] LOG...\n"
+           "Decodes the beacons of KISS logs (read in the order of their paths, without regard to case)\n"
+           "into one set of records and writes them as CSV beside the last log (its name up to the first \".\"\n"
+           "plus \".csv\"). Numbers follow the regional settings of LC_ALL, LC_NUMERIC or LANG.\n\n" +
+           OptionHelp(kOptions) +
+           "\nExit status: 0 when all went well, 1 when a log could not be read or the CSV not written, 2 on a\n"
+           "usage error.\n";
+}
+
+std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, std::string& error) {
+    const ParsedArgs parsed = ParseArgs(args, kOptions);
+    if (!parsed.error.empty()) {
+        error = parsed.error;
+        return std::nullopt;
+    }
+    DecodeRequest r;
+    r.help = parsed.Has("--help");
+    r.version = parsed.Has("--version");
+    if (r.help || r.version) return r;
+    if (const auto v = parsed.Value("--spacecraft")) {
+        if (*v != "1" && *v != "2") {
+            error = "--spacecraft needs 1 or 2, not " + *v;
+            return std::nullopt;
+        }
+        r.spacecraftId = *v == "1" ? kSpacecraftJ : kSpacecraftK;
+    }
+    if (const auto v = parsed.Value("--csv")) {
+        if (v->empty()) {
+            error = "--csv needs a path or -";
+            return std::nullopt;
+        }
+        r.csvPath = *v;
+    }
+    if (parsed.positional.empty()) {
+        error = "no log given";
+        return std::nullopt;
+    }
+    r.logs = parsed.positional;
+    return r;
+}
+
+std::vector<std::string> ReadingOrder(std::vector<std::string> paths) {
+    std::vector<std::pair<QString, std::string>> keyed;
+    keyed.reserve(paths.size());
+    for (std::string& p : paths) keyed.emplace_back(AbsoluteText(p), std::move(p));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.first < b.first;
+    });
+    std::vector<std::string> out;
+    out.reserve(keyed.size());
+    for (auto& k : keyed) out.push_back(std::move(k.second));
+    return out;
+}
+
+std::string LogSummaryLine(const std::string& path, const KissReadSummary& s) {
+    std::vector<std::string> problems;
+    if (s.error) problems.push_back("error: " + s.error->description);
+    if (s.cutOff > 0) problems.push_back(Counted(s.cutOff, "frame", "frames") + " cut off by the end of the file");
+    if (s.skippedBytes > 0) problems.push_back(Counted(s.skippedBytes, "byte", "bytes") + " outside any frame");
+    std::string line = path + ": " + Counted(s.frames, "frame", "frames") + ", " +
+                       Counted(s.beaconsDecoded, "beacon", "beacons") + " decoded, " +
+                       Counted(s.otherSpacecraft, "beacon", "beacons") + " of the other spacecraft, " +
+                       Counted(s.timestampFrames, "timestamp frame", "timestamp frames") + ", " +
+                       Counted(static_cast<long>(problems.size()), "problem", "problems");
+    for (std::size_t k = 0; k < problems.size(); ++k) line += (k == 0 ? " (" : "; ") + problems[k];
+    if (!problems.empty()) line += ")";
+    return line;
+}
+
+int RunDecode(const DecodeRequest& request, const QLocale& locale, std::ostream& out, std::ostream& err) {
+    auto state = std::make_unique<DecoderState>();  // the store is large
+    state->SpacecraftId = request.spacecraftId;
+    StderrReaderHost host(err);
+    bool allRead = true;
+    const std::vector<std::string> order = ReadingOrder(request.logs);
+    for (const std::string& path : order) {
+        host.path = path;
+        const KissReadSummary summary = LoadKissFile(path, *state, host);
+        err << LogSummaryLine(path, summary) << "\n";
+        allRead = allRead && !summary.error;
+    }
+    const bool written = WriteCsv(request, order.back(), state->Store, locale, out, err);
+    return allRead && written ? kExitOk : kExitFailed;
+}
+
+}  // namespace palux

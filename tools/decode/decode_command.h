@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <QLocale>
+
+#include "common/tool_options.h"
+#include "readers/kiss_reader.h"
+
+namespace palux {
+
+inline constexpr const char* kDecodeVersion = "palux-decode 0.2";
+
+// What palux-decode was asked to do.
+struct DecodeRequest {
+    std::vector<std::string> logs;               // as given
+    std::uint8_t spacecraftId = kSpacecraftJ;
+    std::optional<std::string> csvPath;          // "-": standard output
+    bool help = false;
+    bool version = false;
+};
+
+std::span<const OptionSpec> DecodeOptionTable();
+std::string DecodeUsage();
+
+// The request, or nothing with `error` set (a usage error).
+std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, std::string& error);
+
+// The order in which the window's Open reads a selection: by full path,
+// without regard to case (paths equal but for case by their exact text).
+std::vector<std::string> ReadingOrder(std::vector<std::string> paths);
+
+// "path: 640 frames, 303 beacons decoded, 17 beacons of the other
+// spacecraft, 316 timestamp frames, 0 problems"
+std::string LogSummaryLine(const std::string& path, const KissReadSummary& summary);
+
+// Exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a log not read, or the CSV not written
+inline constexpr int kExitUsage = 2;
+
+// Reads the logs in reading order into one store and writes its CSV, with
+// numbers in `locale`. The CSV goes to `out` for "-"; messages and summaries
+// go to `err`. Returns the exit code.
+int RunDecode(const DecodeRequest& request, const QLocale& locale, std::ostream& out, std::ostream& err);
+
+}  // namespace palux

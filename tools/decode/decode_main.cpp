@@ -1,0 +1,31 @@
+// palux-decode: decodes KISS logs into the CSV of their records.
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <iostream>
+#include <string>
+
+#include "decode/decode_command.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args = palux::ArgsOf(argc, argv);
+    std::string error;
+    const auto request = palux::ParseDecodeArgs(args, error);
+    if (!request) {
+        std::cerr << "palux-decode: " << error << "\nTry 'palux-decode --help'.\n";
+        return palux::kExitUsage;
+    }
+    if (request->help) {
+        std::cout << palux::DecodeUsage();
+        return palux::kExitOk;
+    }
+    if (request->version) {
+        std::cout << palux::kDecodeVersion << "\n";
+        return palux::kExitOk;
+    }
+    // The application object makes QLocale::system() follow LC_ALL,
+    // LC_NUMERIC and LANG, as the window does.
+    QCoreApplication app(argc, argv);
+    return palux::RunDecode(*request, QLocale::system(), std::cout, std::cerr);
+}
