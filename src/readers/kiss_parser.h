@@ -62,7 +62,7 @@ private:
     bool PutRun(std::span<const std::uint8_t> run);
     // Skips the bytes before the first FEND; returns the position after it.
     std::size_t SkipToFirstFend(std::span<const std::uint8_t> bytes);
-    // Handles one byte after a pending FESC, or a FEND or FESC.
+    // Handles a FEND or FESC, or any byte that follows a pending FESC.
     std::optional<Error> TakeSpecial(std::uint8_t byte, std::uint64_t offset);
     std::optional<Error> OnFend(std::uint64_t offset);
     std::optional<Error> HandleFrame(bool closed);

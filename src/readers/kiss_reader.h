@@ -47,8 +47,8 @@ struct KissReadSummary {
 // Without error the host's post-load refresh runs at the end.
 KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host);
 
-// The same on bytes already in memory; `path` names nothing. The post-load
-// refresh runs at the end as for a file.
+// The same on bytes already in memory, with the same cursor, message and
+// refresh calls as for a file.
 KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState& state, ReaderHost& host);
 
 // The message box text of a failed read.
