@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -98,6 +99,9 @@ private slots:
     void cleanup();
 
     void reportOfTheShownRecord();
+    void reportEqualsTheCommandLineReport_data();
+    void reportEqualsTheCommandLineReport();
+    void commandLineReportBeyondTheRecordsIsAUsageError();
     void reportFailureKeepsTheOldReport();
     void reportOntoAFolderNamesPathAndReason();
     void reportAndCsvWithoutInputFile();
@@ -187,6 +191,50 @@ void ExtrasWindowTest::reportOfTheShownRecord() {
     QVERIFY(lines[3 + 38 / 2].endsWith("\xB5T" + QByteArray(6, ' ')));
     QVERIFY(lines[3 + 92 / 2].contains("Battery Volt"));
     for (const QByteArray& line : lines) QVERIFY(!line.contains("Latest Activity"));
+}
+
+void ExtrasWindowTest::reportEqualsTheCommandLineReport_data() {
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("record");
+    QTest::newRow("fixture, record 1") << QString() << 1;
+    QTest::newRow("fixture, record 3") << QString() << 3;
+    QTest::newRow("sample, record 1") << QString(PALUX_SAMPLE_LOG) << 1;
+    QTest::newRow("sample, record 150") << QString(PALUX_SAMPLE_LOG) << 150;
+}
+
+void ExtrasWindowTest::reportEqualsTheCommandLineReport() {
+    QFETCH(QString, log);
+    QFETCH(int, record);
+    // The window writes beside the log, so it reads a copy in the test folder.
+    const QString copy = dir_->filePath("beacon.kss");
+    if (log.isEmpty()) QVERIFY(WriteFile(copy, StandardLog()));
+    else QVERIFY(QFile::copy(log, copy));
+    Window().OpenLogs({copy});
+    QVERIFY(Window().Decoder().Store.RecordCount >= record);
+    Window().HScroll1()->setValue(record);
+    Window().WriteTLMFile()->trigger();
+    const QByteArray fromWindow = ReadAll(dir_->filePath("beacon.tlm"));
+    QCOMPARE(fromWindow.count('\n'), 50);
+
+    QProcess decode;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    decode.setProcessEnvironment(env);
+    decode.start(PALUX_DECODE_EXE, {"--tlm", QString::number(record), "--tlm-path", "-", copy});
+    QVERIFY(decode.waitForFinished(30000));
+    QCOMPARE(decode.exitCode(), 0);
+    QCOMPARE(decode.readAllStandardOutput(), fromWindow);
+}
+
+void ExtrasWindowTest::commandLineReportBeyondTheRecordsIsAUsageError() {
+    QVERIFY(WriteFile(LogPath(), StandardLog()));
+    QProcess decode;
+    decode.start(PALUX_DECODE_EXE, {"--tlm", "4", LogPath()});
+    QVERIFY(decode.waitForFinished(30000));
+    QCOMPARE(decode.exitCode(), 2);
+    QVERIFY(decode.readAllStandardError().contains("--tlm 4 is beyond the records read (3)"));
+    QVERIFY(!QFileInfo::exists(dir_->filePath("palux-1_beacon.tlm")));
+    QVERIFY(!QFileInfo::exists(dir_->filePath("palux-1_beacon.csv")));
 }
 
 void ExtrasWindowTest::reportFailureKeepsTheOldReport() {

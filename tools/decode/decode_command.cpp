@@ -11,14 +11,18 @@
 #include "decoding/field_table.h"
 #include "export/csv_writer.h"
 #include "export/output_names.h"
+#include "export/tlm_report.h"
+#include "presentation/record_display.h"
 #include "readers/reader_host.h"
 
 namespace palux {
 namespace {
 
-constexpr std::array<OptionSpec, 4> kOptions{{
+constexpr std::array<OptionSpec, 6> kOptions{{
     {"--spacecraft", "1|2", "decode the beacons of PALUX-1 ('j', the default) or PALUX-2 ('k')"},
     {"--csv", "PATH", "write the CSV to PATH (\"-\": standard output) instead of beside the last log"},
+    {"--tlm", "N", "write the report of record N (as the window writes it) instead of the CSV"},
+    {"--tlm-path", "PATH", "write the report to PATH (\"-\": standard output) instead of beside the last log"},
     {"--help", "", "show this help"},
     {"--version", "", "show the version"},
 }};
@@ -90,6 +94,52 @@ bool WriteCsv(const DecodeRequest& request, const std::string& lastLog, const Re
     return true;
 }
 
+// The report's three texts of every field for record n, as the window's
+// field rows hold them after showing it in empty value boxes.
+FieldRowTexts ReportRows(const RecordStore& store, int n, const QLocale& locale) {
+    class RowView : public RecordView {
+    public:
+        explicit RowView(FieldRowTexts& rows) : rows_(rows) {}
+        void SetValueText(int i, const QString& text) override { rows_.values[static_cast<std::size_t>(i)] = text; }
+        void SetTimeLabel(const QString&) override {}
+
+    private:
+        FieldRowTexts& rows_;
+    };
+    FieldRowTexts rows;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const std::string_view unit = kFieldTable[i].unit;
+        rows.units[i] = QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
+    }
+    rows.names = Captions();
+    RowView view(rows);
+    ShowRecord(n, store, view, locale);
+    return rows;
+}
+
+bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const RecordStore& store,
+              const QLocale& locale, std::ostream& out, std::ostream& err) {
+    const FieldRowTexts rows = ReportRows(store, *request.tlmRecord, locale);
+    const std::string path = request.tlmPath.value_or(OutputPathFor(lastLog, ".tlm"));
+    if (path == "-") {
+        const std::string bytes = TlmReportBytes(rows);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            err << "palux-decode: cannot write the report to standard output\n";
+            return false;
+        }
+        return true;
+    }
+    const WriteResult result = WriteTlmFile(path, rows);
+    if (!result.ok) {
+        err << "palux-decode: cannot write " << path << ": " << result.reason << "\n";
+        return false;
+    }
+    err << path << " has been written\n";
+    return true;
+}
+
 }  // namespace
 
 std::span<const OptionSpec> DecodeOptionTable() { return kOptions; }
@@ -127,6 +177,25 @@ std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, 
             return std::nullopt;
         }
         r.csvPath = *v;
+    }
+    if (const auto v = parsed.Value("--tlm")) {
+        const auto n = ParseInteger(*v, 1, kStoreCapacity);
+        if (!n) {
+            error = "--tlm needs a record number from 1 to " + std::to_string(kStoreCapacity) + ", not " + *v;
+            return std::nullopt;
+        }
+        r.tlmRecord = static_cast<std::int32_t>(*n);
+    }
+    if (const auto v = parsed.Value("--tlm-path")) {
+        if (!r.tlmRecord || v->empty()) {
+            error = "--tlm-path needs --tlm N and a path or -";
+            return std::nullopt;
+        }
+        r.tlmPath = *v;
+    }
+    if (r.csvPath == "-" && r.tlmPath == "-") {
+        error = "the CSV and the report cannot both go to standard output";
+        return std::nullopt;
     }
     if (parsed.positional.empty()) {
         error = "no log given";
@@ -177,7 +246,16 @@ int RunDecode(const DecodeRequest& request, const QLocale& locale, std::ostream&
         err << LogSummaryLine(path, summary) << "\n";
         allRead = allRead && !summary.error;
     }
-    const bool written = WriteCsv(request, order.back(), state->Store, locale, out, err);
+    if (request.tlmRecord && *request.tlmRecord > state->Store.RecordCount) {
+        err << "palux-decode: --tlm " << *request.tlmRecord << " is beyond the records read ("
+            << state->Store.RecordCount << ")\nTry 'palux-decode --help'.\n";
+        return kExitUsage;
+    }
+    bool written = true;
+    if (request.tlmRecord) written = WriteTlm(request, order.back(), state->Store, locale, out, err);
+    if (!request.tlmRecord || request.csvPath) {
+        written = WriteCsv(request, order.back(), state->Store, locale, out, err) && written;
+    }
     return allRead && written ? kExitOk : kExitFailed;
 }
 

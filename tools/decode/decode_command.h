@@ -21,6 +21,8 @@ struct DecodeRequest {
     std::vector<std::string> logs;               // as given
     std::uint8_t spacecraftId = kSpacecraftJ;
     std::optional<std::string> csvPath;          // "-": standard output
+    std::optional<std::int32_t> tlmRecord;       // write the report of this record (1..)
+    std::optional<std::string> tlmPath;          // "-": standard output
     bool help = false;
     bool version = false;
 };
@@ -45,8 +47,10 @@ inline constexpr int kExitFailed = 1;  // a log not read, or the CSV not written
 inline constexpr int kExitUsage = 2;
 
 // Reads the logs in reading order into one store and writes its CSV, with
-// numbers in `locale`. The CSV goes to `out` for "-"; messages and summaries
-// go to `err`. Returns the exit code.
+// numbers in `locale`; with --tlm it writes the report of that record
+// instead (and the CSV only when --csv is given too). What is asked for "-"
+// goes to `out`; messages and summaries go to `err`. Returns the exit code;
+// a record beyond the ones read is a usage error.
 int RunDecode(const DecodeRequest& request, const QLocale& locale, std::ostream& out, std::ostream& err);
 
 }  // namespace palux
