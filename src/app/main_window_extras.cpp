@@ -60,6 +60,11 @@ QString WriteStatusText(const WriteResult& result) {
     return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + QString::fromStdString(result.reason);
 }
 
+QString PictureFailureText(const QString& path, const QString& reason) {
+    return QStringLiteral("Could not save ") + (path.isEmpty() ? QStringLiteral("the picture") : path) +
+           QStringLiteral(": ") + reason;
+}
+
 // The paste box's text as the reader takes it: one Windows-1252 byte per
 // UTF-16 character, line breaks as CR LF. The box keeps no lone CR or LF:
 // it turns every kind of line break into one of its own.
@@ -146,9 +151,10 @@ void MainWindow::OnScreenshot() {
     PumpEvents();  // repaint without them
     picture2_->setPixmap(client_->grab());
     const QString path = PicturePath(state_.ImagePath, state_.CurrentFile);
-    const PictureSaveResult saved = SavePictureBmp(picture2_->pixmap().toImage(), path);
-    SetStatusLine(text4_, saved.ok ? path + QStringLiteral(" saved")
-                                   : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + saved.reason);
+    const PictureSaveResult saved = state_.CurrentFile.isEmpty()
+                                        ? PictureSaveResult{false, kNoInputFile}
+                                        : SavePictureBmp(picture2_->pixmap().toImage(), path);
+    SetStatusLine(text4_, saved.ok ? path + QStringLiteral(" saved") : PictureFailureText(path, saved.reason));
     check1_->setVisible(check1Shown);
     command1_->setVisible(command1Shown);
     if (!saved.ok) return;

@@ -67,7 +67,7 @@ QStringList ConverterArguments(const QString& picturePath) {
 }
 
 PictureSaveResult SavePictureBmp(const QImage& image, const QString& path) {
-    if (path.isEmpty()) return {false, QStringLiteral("no input file")};
+    if (path.isEmpty()) return {false, QStringLiteral("no file name")};
     if (image.isNull()) return {false, QStringLiteral("no picture")};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return {false, file.errorString()};

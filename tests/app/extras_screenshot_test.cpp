@@ -88,7 +88,7 @@ private slots:
         QVERIFY(!onAFolder.reason.isEmpty());
         const PictureSaveResult noName = SavePictureBmp(image, QString());
         QVERIFY(!noName.ok);
-        QCOMPARE(noName.reason, QString("no input file"));
+        QCOMPARE(noName.reason, QString("no file name"));
         // Nothing was left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }

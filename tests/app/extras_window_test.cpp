@@ -351,7 +351,8 @@ void ExtrasWindowTest::pastingTwiceReplacesTheRecords() {
 
 void ExtrasWindowTest::ctrlShiftVPastesIntoThePasteBox() {
     Window().show();
-    QApplication::setActiveWindow(&Window());
+    QVERIFY(QTest::qWaitForWindowExposed(&Window()));
+    Window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Window()));
     QApplication::clipboard()->setText(PayloadLine(77));
     Window().HScroll1()->setFocus();
@@ -441,7 +442,7 @@ void ExtrasWindowTest::pictureWithoutInputFileIsReported() {
     PlatformCalls calls;
     Simulate(Window(), calls);
     Window().OnScreenshot();
-    QCOMPARE(Window().Text4()->text(), QString("Could not save : no input file"));
+    QCOMPARE(Window().Text4()->text(), QString("Could not save the picture: no input file"));
     QCOMPARE(calls.starts, 0);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     QVERIFY(!Window().Command1()->isHidden());
