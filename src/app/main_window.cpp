@@ -422,14 +422,11 @@ void MainWindow::OnSpacecraftClicked() {
     check2_->setText(QString::fromLatin1(j ? kCaptionJ : kCaptionK));
     state_.decoder->SpacecraftId = j ? kSpacecraftJ : kSpacecraftK;
     state_.decoder->Store.RecordCount = 0;
-    // Without a file read yet there is nothing to read again; after a failed
-    // read the scroll bar is brought in line with the records that were held.
-    bool refreshed = false;
-    if (!state_.CurrentFile.isEmpty()) {
-        const KissReadSummary summary = LoadKissFile(LocalPath(state_.CurrentFile), *state_.decoder, *this);
-        refreshed = !summary.error.has_value();
-    }
-    if (!refreshed) PostLoadRefresh();
+    // Reads the last file again (before any file, the empty path fails and
+    // the reader says so). After a failed read the scroll bar is brought in
+    // line with the records that were held.
+    const KissReadSummary summary = LoadKissFile(LocalPath(state_.CurrentFile), *state_.decoder, *this);
+    if (summary.error) PostLoadRefresh();
     ShowRecordAt(hscroll1_->value());
     PlotFieldAt(state_.SelectedField);
 }

@@ -380,7 +380,10 @@ void MainWindowTest::spacecraftSwitchBeforeAnyRead() {
     MainWindow& w = *window_;
     QTest::mouseClick(w.Check2(), Qt::LeftButton, {}, QPoint(5, 8));
     QCOMPARE(w.Decoder().SpacecraftId, std::uint8_t{107});
-    QVERIFY(messages_.isEmpty());  // nothing read yet, nothing to complain about
+    // Nothing was read yet: reading the empty path again fails, and the
+    // reader's message says so.
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY(messages_[0].startsWith("The following error occured: \r\nError # 53\r\n"));
     QCOMPARE(w.Decoder().Store.RecordCount, 0);
     QCOMPARE(w.Text2()->text(), QString("#0 / 0"));
     QCOMPARE(w.Chart()->RowCount(), 0);
