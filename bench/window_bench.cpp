@@ -7,12 +7,14 @@
 #include <string>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "app/main_window.h"
+#include "presentation/qcp_chart.h"
 #include "mklog/log_generator.h"
 
 namespace {
@@ -61,18 +63,22 @@ void BM_HexLog10000Lines(benchmark::State& st) {
 }
 BENCHMARK(BM_HexLog10000Lines)->Unit(benchmark::kMillisecond);
 
-// File > Open of one log of 10,000 beacons: reading, hex log, post-load refresh.
+// File > Open of one log of 10,000 beacons: reading, hex log, post-load
+// refresh, until record 1 is shown and field 0 is drawn in the chart.
 void BM_OpenLog10000Beacons(benchmark::State& st) {
     auto w = NewWindow();
+    w->show();
     const QString path = FullLogPath();
     for (auto _ : st) {
         w->OpenLogs({path});
+        w->Chart()->Redraw();
         if (w->Decoder().Store.RecordCount != 10000) st.SkipWithError("not every beacon was read");
     }
 }
 BENCHMARK(BM_OpenLog10000Beacons)->Unit(benchmark::kMillisecond);
 
-// One step of the record scroll bar: counter and 95 value boxes.
+// One step of the record scroll bar: counter and ShowRecord into the 95
+// value boxes.
 void BM_ScrollOneRecord(benchmark::State& st) {
     auto w = NewWindow();
     w->OpenLogs({FullLogPath()});
@@ -83,6 +89,25 @@ void BM_ScrollOneRecord(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ScrollOneRecord)->Unit(benchmark::kMicrosecond);
+
+// Selecting a field in the window with 10,000 records: highlight, PlotField
+// and drawing, for bars and for the line.
+void SelectAndDraw(benchmark::State& st, bool bars) {
+    auto w = NewWindow();
+    w->show();
+    w->OpenLogs({FullLogPath()});
+    w->Check1()->setChecked(bars);
+    int field = 0;
+    for (auto _ : st) {
+        field = field % 94 + 1;
+        w->OnOptionClicked(field);
+        w->Chart()->Redraw();
+    }
+}
+void BM_SelectFieldBars(benchmark::State& st) { SelectAndDraw(st, true); }
+void BM_SelectFieldLine(benchmark::State& st) { SelectAndDraw(st, false); }
+BENCHMARK(BM_SelectFieldBars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectFieldLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
