@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +26,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QStyle>
 #include <QTimer>
@@ -324,6 +327,12 @@ void MainWindow::ConnectControls() {
     connect(writeCsvFile_, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
     connect(writeTlmFile_, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
     connect(mnuInfo_, &QAction::triggered, this, &MainWindow::OnInfo);
+    // Ctrl+Shift+V pastes the clipboard into the paste box, which lies
+    // outside the visible window.
+    auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    paste->setContext(Qt::WindowShortcut);
+    connect(paste, &QShortcut::activated, text5_,
+            [box = text5_] { box->insertPlainText(QGuiApplication::clipboard()->text()); });
 }
 
 void MainWindow::FixWindowSize() {

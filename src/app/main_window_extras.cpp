@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTextDocument>
 
 #include "app/about_window.h"
@@ -29,7 +27,6 @@ namespace palux {
 namespace {
 
 const QString kNoInputFile = QStringLiteral("no input file");
-const QString kPasteShortcutName = QStringLiteral("PasteShortcut");
 
 void SetStatusLine(QLineEdit* line, const QString& text) {
     line->setText(text);
@@ -83,18 +80,6 @@ std::string PasteBoxBytes(const QPlainTextEdit& box) {
         }
     }
     return bytes;
-}
-
-// Ctrl+Shift+V pastes the clipboard into the paste box, which lies outside
-// the visible window. Made once, before the window is first shown.
-void InstallPasteShortcut(MainWindow& window) {
-    if (window.findChild<QShortcut*>(kPasteShortcutName, Qt::FindDirectChildrenOnly)) return;
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &window);
-    shortcut->setObjectName(kPasteShortcutName);
-    shortcut->setContext(Qt::WindowShortcut);
-    QPlainTextEdit* box = window.Text5();
-    QObject::connect(shortcut, &QShortcut::activated, box,
-                     [box] { box->insertPlainText(QGuiApplication::clipboard()->text()); });
 }
 
 }  // namespace
@@ -169,9 +154,6 @@ void MainWindow::OnScreenshot() {
 
 void MainWindow::ResizePicture2() {
     picture2_->setGeometry(0, 0, client_->width(), client_->height());
-    // The first resize comes before the window is first shown, so the
-    // shortcut is in place whenever the window can take keys.
-    InstallPasteShortcut(*this);
 }
 
 }  // namespace palux
