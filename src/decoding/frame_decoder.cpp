@@ -20,14 +20,7 @@ constexpr std::array<double, kFieldCount> kScales = MakeScales();
 
 }  // namespace
 
-double DecodeField(const FrameBufferBytes& buffer, int index) {
-    const FieldSpec& f = kFieldTable[static_cast<std::size_t>(index)];
-    switch (f.conversion) {
-        case Conversion::RawDigit: return RawDigit(buffer, f.rawIndex);
-        case Conversion::RawByte: return RawByte(buffer, f.rawIndex);
-        default: break;
-    }
-    const double v = DecodeDigits(buffer, f.offset + kPayloadOrigin, f.width, f.min, kScales[static_cast<std::size_t>(index)]);
+double ApplyConversion(const FieldSpec& f, double v) {
     switch (f.conversion) {
         case Conversion::Mul: return f.constant * v;
         case Conversion::Div: return v / f.constant;
@@ -36,6 +29,17 @@ double DecodeField(const FrameBufferBytes& buffer, int index) {
         case Conversion::SolarTemp: return SolarTemp(v);
         default: return v;
     }
+}
+
+double DecodeField(const FrameBufferBytes& buffer, int index) {
+    const FieldSpec& f = kFieldTable[static_cast<std::size_t>(index)];
+    switch (f.conversion) {
+        case Conversion::RawDigit: return RawDigit(buffer, f.rawIndex);
+        case Conversion::RawByte: return RawByte(buffer, f.rawIndex);
+        default: break;
+    }
+    return ApplyConversion(f, DecodeDigits(buffer, f.offset + kPayloadOrigin, f.width, f.min,
+                                           kScales[static_cast<std::size_t>(index)]));
 }
 
 std::optional<Error> DecodeFrame(DecoderState& state) {

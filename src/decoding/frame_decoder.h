@@ -9,6 +9,9 @@
 
 namespace palux {
 
+// The conversion of a value-coded field applied to its value code result.
+double ApplyConversion(const FieldSpec& field, double v);
+
 // Computes field `index` from the frame buffer as the field table says.
 double DecodeField(const FrameBufferBytes& buffer, int index);
 

@@ -107,15 +107,7 @@ namespace {
 // The decoder's precomputed path must give exactly what the value code
 // gives with the table's numbers, for any bytes.
 double ThroughValueCode(const FrameBufferBytes& b, const FieldSpec& f) {
-    const double v = DecodeValue(b, f.offset, f.width, f.min, f.max);
-    switch (f.conversion) {
-        case Conversion::Mul: return f.constant * v;
-        case Conversion::Div: return v / f.constant;
-        case Conversion::RadToDeg: return RadToDeg(v);
-        case Conversion::KelvinTemp: return KelvinTemp(v);
-        case Conversion::SolarTemp: return SolarTemp(v);
-        default: return v;
-    }
+    return ApplyConversion(f, DecodeValue(b, f.offset, f.width, f.min, f.max));
 }
 
 TEST(DecodeField, SameAsTheValueCodeForEveryFieldAndByte) {
