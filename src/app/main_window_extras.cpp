@@ -64,14 +64,20 @@ QString PictureFailureText(const QString& path, const QString& reason) {
 
 // The paste box's text as the reader takes it: one Windows-1252 byte per
 // UTF-16 character, line breaks as CR LF. The box keeps no lone CR or LF:
-// it turns every kind of line break into one of its own.
+// it turns every kind of line break into one of its own. A byte order mark
+// at the start of a line, as text copied from a file saved with one brings
+// along, is dropped: it cannot be seen, and would keep the line from
+// beginning with "PALUXR".
 std::string PasteBoxBytes(const QPlainTextEdit& box) {
     const QString text = box.document()->toRawText();
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()) + 64);
+    bool lineStart = true;
     for (const QChar ch : text) {
         const char16_t unit = ch.unicode();
-        if (unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator || unit == u'\n') {
+        if (lineStart && unit == QChar::ByteOrderMark) continue;
+        lineStart = unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator || unit == u'\n';
+        if (lineStart) {
             bytes += "\r\n";
         } else if (ch.isSurrogate()) {
             bytes += '?';

@@ -41,6 +41,13 @@ std::optional<Error> Open(const std::string& path, File& file) {
     return std::nullopt;
 }
 
+// An error found in the file's contents, such as a frame too long or a full
+// store, names the file as the open and read errors do.
+std::optional<Error> InFile(std::optional<Error> error, const std::string& path) {
+    if (error) error->description += " in " + Quoted(path);
+    return error;
+}
+
 // Feeds the whole file to the parser, chunk by chunk.
 std::optional<Error> FeedFile(const std::string& path, std::FILE* file, KissParser& parser) {
     std::vector<std::uint8_t> chunk(kChunkSize);
@@ -48,7 +55,7 @@ std::optional<Error> FeedFile(const std::string& path, std::FILE* file, KissPars
         errno = 0;
         const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
         if (n > 0) {
-            if (auto error = parser.Feed(std::span(chunk.data(), n))) return error;
+            if (auto error = parser.Feed(std::span(chunk.data(), n))) return InFile(std::move(error), path);
         }
         if (n < chunk.size()) {
             if (std::ferror(file)) {
@@ -87,7 +94,7 @@ KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, Reade
         File file;
         error = Open(path, file);
         if (!error) error = FeedFile(path, file.get(), parser);
-        if (!error) error = parser.Finish();
+        if (!error) error = InFile(parser.Finish(), path);
     }  // the file is closed before the message or the refresh
     return Conclude(parser.Summary(), std::move(error), host);
 }

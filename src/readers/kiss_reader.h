@@ -41,9 +41,10 @@ struct KissReadSummary {
 // Reads one KISS log file into `state`, frame by frame as KissParser
 // (kiss_parser.h) describes. Starts with the wait cursor and one run of the
 // event pump. An error (file not readable, frame longer than 512 bytes,
-// store full) ends the read: the normal cursor comes back and the message
-// is shown through host.ShowMessage; records appended before it stay, and
-// there is no post-load refresh. The error is also returned in the summary.
+// store full) ends the read: the normal cursor comes back and the message,
+// which names the file, is shown through host.ShowMessage; records
+// appended before it stay, and there is no post-load refresh. The error is
+// also returned in the summary.
 // Without error the host's post-load refresh runs at the end.
 KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host);
 
