@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         lf.push_back(text[i]);
     }
+    // A CR left before an LF ("\r\r\n") would end its line as CR LF again.
+    if (lf.find("\r\n") != std::string::npos) return 0;
     const palux::ConfSettings b = palux::ParseConfIni(lf);
     FUZZ_CHECK(a.imagePath == b.imagePath);
     FUZZ_CHECK(a.screenshotVisible == b.screenshotVisible);
