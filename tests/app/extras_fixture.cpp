@@ -15,9 +15,9 @@ constexpr int kFrameLength = 218;  // buffer indices 1..218
 
 // Writes `number` as `field`'s base-224 digits; element 0 is buffer index 1.
 void SetDigits(QByteArray& frame, int field, long long number) {
-    const FieldSpec& spec = kFieldTable[static_cast<std::size_t>(field)];
-    for (int k = spec.width - 1; k >= 0; --k) {
-        frame[spec.offset + kPayloadOrigin + k - 1] = char(32 + number % 224);
+    const FieldSpec& spot = kFieldTable[static_cast<std::size_t>(field)];
+    for (int k = spot.width - 1; k >= 0; --k) {
+        frame[spot.offset + kPayloadOrigin + k - 1] = char(32 + number % 224);
         number /= 224;
     }
 }

@@ -41,12 +41,12 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
             inlineValue = std::string(name.substr(eq + 1));
             name = name.substr(0, eq);
         }
-        const OptionSpec* spec = FindOption(table, name);
-        if (spec == nullptr) {
+        const OptionSpec* option = FindOption(table, name);
+        if (option == nullptr) {
             out.error = "unknown option " + std::string(name);
             return out;
         }
-        if (!spec->TakesValue()) {
+        if (!option->TakesValue()) {
             if (inlineValue) {
                 out.error = "option " + std::string(name) + " takes no value";
                 return out;
@@ -59,7 +59,7 @@ ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSp
         } else if (i + 1 < args.size()) {
             out.values[std::string(name)] = args[++i];
         } else {
-            out.error = "option " + std::string(name) + " needs a value (" + std::string(spec->valueName) + ")";
+            out.error = "option " + std::string(name) + " needs a value (" + std::string(option->valueName) + ")";
             return out;
         }
     }
