@@ -2,13 +2,11 @@
 
 #include <QFile>
 
+#include "kiss_bytes.h"
+
 namespace palux::test {
 namespace {
 
-constexpr char kFend = char(0xC0);
-constexpr char kFesc = char(0xDB);
-constexpr char kTfend = char(0xDC);
-constexpr char kTfesc = char(0xDD);
 constexpr int kBeaconLength = 218;  // buffer indices 1..218: payload offsets up to 193
 
 // The unescaped frame; element 0 is buffer index 1.
@@ -32,27 +30,12 @@ QByteArray TimestampBytes(const std::string& time) {
     return frame;
 }
 
-QByteArray Framed(const QByteArray& frame) {
-    QByteArray out(1, kFend);
-    for (char c : frame) {
-        if (c == kFend) {
-            out.append(kFesc).append(kTfend);
-        } else if (c == kFesc) {
-            out.append(kFesc).append(kTfesc);
-        } else {
-            out.append(c);
-        }
-    }
-    out.append(kFend);
-    return out;
-}
-
 }  // namespace
 
 QByteArray KissLog(const std::vector<LogEntry>& entries) {
     QByteArray log;
     for (const LogEntry& e : entries) {
-        log += Framed(e.time.empty() ? BeaconBytes(e.beacon) : TimestampBytes(e.time));
+        log += KissFrame(e.time.empty() ? BeaconBytes(e.beacon) : TimestampBytes(e.time));
     }
     return log;
 }

@@ -5,13 +5,12 @@
 #include <QDir>
 #include <QFile>
 
+#include "kiss_bytes.h"
+
 namespace palux::reliability {
 namespace {
 
 constexpr char kFend = char(0xC0);
-constexpr char kFesc = char(0xDB);
-constexpr char kTfend = char(0xDC);
-constexpr char kTfesc = char(0xDD);
 constexpr int kBeaconLength = 218;  // buffer indices 1..218 hold payload offsets up to 193
 constexpr int kDigitZero = 32;
 
@@ -31,22 +30,12 @@ QByteArray BeaconFrame(int messageNumber, int length, char filler) {
 
 QByteArray StampFrame(const QByteArray& time) { return char(9) + time; }
 
-QByteArray Escaped(const QByteArray& frame) {
-    QByteArray out;
-    out.reserve(frame.size() + 16);
-    for (char c : frame) {
-        if (c == kFend) {
-            out.append(kFesc).append(kTfend);
-        } else if (c == kFesc) {
-            out.append(kFesc).append(kTfesc);
-        } else {
-            out.append(c);
-        }
-    }
-    return out;
-}
+QByteArray Kiss(const QByteArray& frame) { return test::KissFrame(frame); }
 
-QByteArray Kiss(const QByteArray& frame) { return kFend + Escaped(frame) + kFend; }
+QByteArray Escaped(const QByteArray& frame) {
+    const QByteArray framed = test::KissFrame(frame);
+    return framed.mid(1, framed.size() - 2);
+}
 
 QByteArray RandomBytes(qsizetype size, std::uint64_t seed, int fendEvery) {
     std::mt19937_64 random(seed);

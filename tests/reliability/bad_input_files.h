@@ -18,7 +18,7 @@ QByteArray BeaconFrame(int messageNumber, int length = 218, char filler = 'x');
 // A timestamp frame carrying `time`, one byte per character.
 QByteArray StampFrame(const QByteArray& time);
 
-// The frame with FEND and FESC escaped, without delimiters.
+// The frame's bytes with C0 and DB escaped, without FENDs.
 QByteArray Escaped(const QByteArray& frame);
 
 // FEND, the escaped frame, FEND.
