@@ -8,7 +8,7 @@ sample="$root/samples/palux-sample.kss"
 app="$root/build/src/app/palux-decoder"
 if [ -x "$app" ]; then
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found (DISPLAY is not set); starting the decoder on a virtual screen." >&2
+    echo "No display found (DISPLAY is not set): the decoder runs on a virtual X screen; stop it with Ctrl+C." >&2
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "$sample"
   fi
   exec "$app" "$sample"
