@@ -6,13 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build"
 sample="$root/samples/palux-sample.kss"
 app="$root/build/src/app/palux-decoder"
-if [ -x "$app" ]; then
-  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found (DISPLAY is not set): the decoder runs on a virtual X screen; stop it with Ctrl+C." >&2
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "$sample"
-  fi
-  exec "$app" "$sample"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found (DISPLAY is not set): the decoder runs on a virtual X screen; stop it with Ctrl+C." >&2
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$app" "$sample"
 fi
-out="$root/build/palux-sample.csv"
-"$root/build/tools/palux-decode" --csv "$out" "$sample"
-echo "CSV written to $out"
+exec "$app" "$sample"
