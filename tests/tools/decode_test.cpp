@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QString>
@@ -228,6 +229,15 @@ TEST(PaluxDecode, TenThousandBeaconsFillTheStoreAndTheCsv) {
     const std::vector<std::string> lines = CrLfLines(ReadBytes(dir.path() / "big.csv"));
     ASSERT_EQ(lines.size(), 10001u);
     for (const std::string& l : lines) ASSERT_EQ(std::count(l.begin(), l.end(), ';'), 93) << l;
+
+    // The CSV of this log is pinned, so that work on the reader, the decoder
+    // or the number text cannot change a byte of it unnoticed. Renew the
+    // digest only for a deliberate change of the generator or the format.
+    const std::string csv = ReadBytes(dir.path() / "big.csv");
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArrayView(csv.data(), static_cast<qsizetype>(csv.size())),
+                                 QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(digest.toStdString(), "36cdb3dbf719a5523517bd5c412d712d2782104690f1880ae54a5cfcf82680de");
 }
 
 TEST(LogSummaryLine, NamesEveryProblem) {
