@@ -9,6 +9,7 @@
 
 #include "decoding/decoder_state.h"
 #include "decoding/field_table.h"
+#include "export/atomic_file.h"
 #include "export/csv_writer.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
@@ -72,26 +73,31 @@ std::array<QString, kFieldCount> Captions() {
 }
 
 // Writes the CSV where the request says; false after a message on failure.
-bool WriteCsv(const DecodeRequest& request, const std::string& lastLog, const RecordStore& store,
-              const QLocale& locale, std::ostream& out, std::ostream& err) {
-    const std::string path = request.csvPath.value_or(OutputPathFor(lastLog, ".csv"));
+// Writes `bytes` to standard output for "-", or atomically into the file.
+bool WriteOutput(const std::string& path, const std::string& bytes, const char* what, std::ostream& out,
+                 std::ostream& err) {
     if (path == "-") {
-        const std::string bytes = CsvBytes(store, Captions(), locale);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
-            err << "palux-decode: cannot write the CSV to standard output\n";
+            err << "palux-decode: cannot write the " << what << " to standard output\n";
             return false;
         }
         return true;
     }
-    const WriteResult result = WriteCsvFile(path, store, Captions(), locale);
+    const WriteResult result = WriteFileAtomically(path, bytes);
     if (!result.ok) {
         err << "palux-decode: cannot write " << path << ": " << result.reason << "\n";
         return false;
     }
     err << path << " has been written\n";
     return true;
+}
+
+bool WriteCsv(const DecodeRequest& request, const std::string& lastLog, const RecordStore& store,
+              const QLocale& locale, std::ostream& out, std::ostream& err) {
+    const std::string path = request.csvPath.value_or(OutputPathFor(lastLog, ".csv"));
+    return WriteOutput(path, CsvBytes(store, Captions(), locale), "CSV", out, err);
 }
 
 // The report's three texts of every field for record n, as the window's
@@ -121,23 +127,7 @@ bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const Re
               const QLocale& locale, std::ostream& out, std::ostream& err) {
     const FieldRowTexts rows = ReportRows(store, *request.tlmRecord, locale);
     const std::string path = request.tlmPath.value_or(OutputPathFor(lastLog, ".tlm"));
-    if (path == "-") {
-        const std::string bytes = TlmReportBytes(rows);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            err << "palux-decode: cannot write the report to standard output\n";
-            return false;
-        }
-        return true;
-    }
-    const WriteResult result = WriteTlmFile(path, rows);
-    if (!result.ok) {
-        err << "palux-decode: cannot write " << path << ": " << result.reason << "\n";
-        return false;
-    }
-    err << path << " has been written\n";
-    return true;
+    return WriteOutput(path, TlmReportBytes(rows), "report", out, err);
 }
 
 }  // namespace
