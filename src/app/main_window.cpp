@@ -34,6 +34,7 @@
 
 #include "app/conf_ini.h"
 #include "app/file_chooser.h"
+#include "app/light_palette.h"
 #include "app/window_fonts.h"
 #include "app/window_layout.h"
 #include "decoding/cp1252.h"
@@ -46,10 +47,9 @@
 namespace palux {
 namespace {
 
-const QColor kFormGrey(240, 240, 240);
 const QColor kStatusGrey(128, 128, 128);
 const QColor kSelectedValue(255, 255, 192);  // light yellow
-const QColor kValueWhite(255, 255, 255);
+const QColor kValueWhite = kFormWhite;
 const QColor kSpacecraftBlue(0, 0, 255);
 
 constexpr char kCaptionJ[] = "Spacecraft ID J (PALUX-1)";
@@ -135,7 +135,10 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setAcceptDrops(true);
-    SetColor(this, QPalette::Window, kFormGrey);
+    // Light backgrounds need their own text colours: under a dark desktop
+    // scheme the theme's light texts would vanish on them.
+    UseLightPalette();
+    setPalette(LightPalette());
     setAutoFillBackground(true);
     setFont(WindowFont());
 
