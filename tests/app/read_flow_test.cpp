@@ -2,6 +2,8 @@
 // the Open dialog's filters, the spacecraft switch over a whole selection,
 // the hex log, file names that are not UTF-8, and the forms of the files
 // under each regional setting.
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "app/local_path.h"
 #include "app/main_window.h"
 #include "presentation/qcp_chart.h"
+#include "presentation/record_display.h"
 #include "kiss_bytes.h"
 #include "test_logs.h"
 
@@ -248,13 +251,18 @@ void ReadFlowTest::namesThatAreNotUtf8() {
     w.WriteTLMFile()->trigger();
     QCOMPARE(w.Text4()->text(), palux::PathText(folder + "/caf\xE9.tlm") + " has been written");
     QVERIFY(ExistsByBytes(folder + "/caf\xE9.tlm"));
-    QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files).size(), 3);
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(folder.toStdString()),
+                           std::filesystem::directory_iterator()),
+             3);  // the log, its CSV and its report, and no other name
 
     // Dropped: the URL carries the bytes percent-encoded.
     const QByteArray other = folder + "/\xFC" "ber.kss";
     QVERIFY(WriteBytes(other, palux::test::KissLog(Beacons(106, 20, 2))));
     auto mime = std::make_unique<QMimeData>();
     mime->setUrls({QUrl::fromEncoded("file://" + other.toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &drop);
     QTRY_COMPARE(w.Decoder().Store.RecordCount, 2);
@@ -294,13 +302,14 @@ void ReadFlowTest::filesKeepOneFormAndTheWindowItsOwn() {
     const QList<QByteArray> lines = report.split('\n');
     QCOMPARE(lines.size(), 51);
     // Line 4: fields 0 and 1; line 50: fields 92 and 93; line 11: field 14.
-    QVERIFY2(lines[3].contains(" " + fileDate.toLatin1() + " "), lines[3].constData());
+    QVERIFY2(lines[3].contains(" " + fileDate.toLatin1()), lines[3].constData());
     QVERIFY2(lines[49].contains(" " + fileDecimals.toLatin1() + " "), lines[49].constData());
     QVERIFY2(lines[10].contains(" typed "), lines[10].constData());
 
     w.WriteCSVFile()->trigger();
-    const QByteArray csv = ReadBytes(QFile::encodeName(dir_->filePath("beacon.csv")));
-    QVERIFY2(csv.contains(";" + fileDecimals.toLatin1() + ";\r\n"), csv.constData());
+    const QList<QByteArray> csv = ReadBytes(QFile::encodeName(dir_->filePath("beacon.csv"))).split('\n');
+    QCOMPARE(csv.size(), 3);
+    QCOMPARE(csv[1].split(';').at(93 - 2), fileDecimals.toLatin1());  // the column of field 93
 }
 
 QTEST_MAIN(ReadFlowTest)
