@@ -18,6 +18,8 @@ struct FormsCase {
     const char* csvCell;     // 3.14159 in the CSV
 };
 
+void PrintTo(const FormsCase& c, std::ostream* os) { *os << c.numbers << " numbers, " << c.dates << " dates"; }
+
 class FileFormsTest : public ::testing::TestWithParam<FormsCase> {};
 
 // One rule for both files: either all of the user's forms can be written in
@@ -48,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormsCase{"ar_EG", "ar_EG", false, "3.14"},         // "٫" and Arabic-Indic digits
                       FormsCase{"de_DE", "ja_JP", false, "3.14"},         // the CSV follows the dates' rule too
                       FormsCase{"ar_EG", "de_DE", false, "3.14"},         //
-                      FormsCase{"fr_FR", "en_GB", true, "3,14"}));
+                      FormsCase{"fr_FR", "en_GB", true, "3,14"}),
+    [](const auto& info) { return std::string(info.param.numbers) + "_" + info.param.dates; });
 
 TEST(FitsCp1252, KnowsTheCodePage) {
     EXPECT_TRUE(FitsCp1252(QString::fromUtf8("µT 05.10.2016 – €")));

@@ -25,6 +25,10 @@ RegionalSettings SettingsOf(const std::map<std::string, std::string>& environmen
     });
 }
 
+void PrintTo(const CategoryCase& c, std::ostream* os) {
+    for (const auto& [name, value] : c.environment) *os << name << "=" << value << " ";
+}
+
 class RegionalSettingsTest : public ::testing::TestWithParam<CategoryCase> {};
 
 // Dates and times, and whether they take the ISO form, follow the time
