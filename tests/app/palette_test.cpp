@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
@@ -96,8 +99,10 @@ private slots:
 
 private:
     void MakeWindow(const QPalette& start);
-    void Check(const char* what, const QColor& text, const QColor& background);
+    // Notes a text colour that does not read on its background.
+    void Check(const QString& what, const QColor& text, const QColor& background);
 
+    QStringList unreadable_;
     QPalette desktop_;  // what the platform theme gave the application
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<MainWindow> window_;
@@ -114,6 +119,7 @@ void PaletteTest::initTestCase() {
 }
 
 void PaletteTest::MakeWindow(const QPalette& start) {
+    unreadable_.clear();
     QApplication::setPalette(start);
     dir_ = std::make_unique<QTemporaryDir>();
     window_ = std::make_unique<MainWindow>(palux::StartupOptions{dir_->path(), {}});
@@ -121,11 +127,12 @@ void PaletteTest::MakeWindow(const QPalette& start) {
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
 
-void PaletteTest::Check(const char* what, const QColor& text, const QColor& background) {
+void PaletteTest::Check(const QString& what, const QColor& text, const QColor& background) {
     const double ratio = Contrast(text, background);
-    QVERIFY2(ratio >= kReadable, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4")
-                                                .arg(what, text.name(), background.name())
-                                                .arg(ratio, 0, 'f', 2)));
+    if (ratio >= kReadable) return;
+    unreadable_ << QStringLiteral("%1: %2 on %3, contrast %4")
+                       .arg(what, text.name(), background.name())
+                       .arg(ratio, 0, 'f', 2);
 }
 
 void PaletteTest::textsContrastWithTheirBackgrounds_data() {
@@ -190,17 +197,21 @@ void PaletteTest::textsContrastWithTheirBackgrounds() {
     QCOMPARE(info->palette().color(QPalette::Window), QColor(255, 255, 255));
     for (const QLabel* label : info->findChildren<QLabel*>()) {
         if (label == info->Label11 || label == info->Image1) continue;
-        Check(qPrintable("about window " + label->objectName()), label->palette().color(QPalette::WindowText),
+        Check("about window " + label->objectName(), label->palette().color(QPalette::WindowText),
               BackgroundBehind(label));
     }
     Check("about window frame", info->Frame1->palette().color(QPalette::WindowText), BackgroundBehind(info->Frame1));
     // The disclaimer keeps the layout's grey on white.
     QCOMPARE(info->Label11->palette().color(QPalette::WindowText), QColor(128, 128, 128));
     info->close();
+    unreadable_.removeDuplicates();
+    QVERIFY2(unreadable_.isEmpty(), qPrintable(unreadable_.join('\n')));
 }
 
 void PaletteTest::drawnTextsContrast_data() { textsContrastWithTheirBackgrounds_data(); }
 
+// The pixels as drawn, where only text and its background lie: the text
+// part of a radio button, the inside of a box, the first menu title.
 void PaletteTest::drawnTextsContrast() {
     QFETCH(bool, dark);
     MakeWindow(dark ? DarkPalette() : desktop_);
@@ -208,18 +219,27 @@ void PaletteTest::drawnTextsContrast() {
     w.Label4()->setText(QStringLiteral("2016-10-05 17:49:30 UTC"));
     w.Text2()->setText(QStringLiteral("#1 / 3"));
     w.Text1()[0]->setText(QStringLiteral("12345"));
-    const std::pair<const char*, QWidget*> drawn[] = {
-        {"menu bar", w.menuBar()}, {"caption", w.Option1()[17]}, {"unit", w.Label1()[17]},
-        {"value", w.Text1()[0]},   {"counter", w.Text2()},       {"time label", w.Label4()},
+    QStyleOptionButton radio;
+    radio.initFrom(w.Option1()[17]);
+    const QRect captionText = w.style()->subElementRect(QStyle::SE_RadioButtonContents, &radio, w.Option1()[17]);
+    const std::tuple<const char*, QWidget*, QRect> parts[] = {
+        {"menu bar", w.menuBar(), w.menuBar()->actionGeometry(w.menuBar()->actions().first())},
+        {"caption", w.Option1()[17], captionText},
+        {"unit", w.Label1()[17], w.Label1()[17]->rect()},
+        {"value", w.Text1()[0], w.Text1()[0]->rect().adjusted(3, 3, -3, -3)},
+        {"counter", w.Text2(), w.Text2()->rect()},
+        {"time label", w.Label4(), w.Label4()->rect()},
     };
-    for (const auto& [what, widget] : drawn) {
-        const double ratio = DrawnContrast(widget->grab().toImage());
-        QVERIFY2(ratio >= kReadable, qPrintable(QStringLiteral("%1 drawn with contrast %2").arg(what).arg(ratio)));
+    const QImage shot = w.grab().toImage();  // the window as it is drawn
+    for (const auto& [what, widget, part] : parts) {
+        const double ratio = DrawnContrast(shot.copy(QRect(widget->mapTo(&w, part.topLeft()), part.size())));
+        if (ratio < kReadable) unreadable_ << QStringLiteral("%1 drawn with contrast %2").arg(what).arg(ratio);
     }
     palux::Info* info = palux::ShowInfoWindow(&w);
-    const double ratio = DrawnContrast(info->Label1->grab().toImage());
-    QVERIFY2(ratio >= kReadable, qPrintable(QStringLiteral("about window title drawn with contrast %1").arg(ratio)));
+    const double ratio = DrawnContrast(info->grab().toImage().copy(info->Label1->geometry()));
+    if (ratio < kReadable) unreadable_ << QStringLiteral("about window title drawn with contrast %1").arg(ratio);
     info->close();
+    QVERIFY2(unreadable_.isEmpty(), qPrintable(unreadable_.join('\n')));
 }
 
 QTEST_MAIN(PaletteTest)
