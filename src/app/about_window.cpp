@@ -14,6 +14,8 @@
 #include <QRadialGradient>
 #include <QScreen>
 
+#include "app/light_palette.h"
+
 namespace palux {
 namespace {
 
@@ -205,9 +207,7 @@ Info::Info(QWidget* parent)
     setModal(false);
     setFixedSize(8475 / kInfoTwipsPerPixel, 4995 / kInfoTwipsPerPixel);
     setSizeGripEnabled(false);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, kWhite);
-    setPalette(white);
+    setPalette(LightPalette(kWhite));
     setAutoFillBackground(true);
 
     const QFont normal = LabelFont(8.25);

@@ -22,6 +22,8 @@ public:
     std::optional<QStringList> ChooseLogs(QWidget* parent) override;
 };
 
-inline constexpr char kLogFileFilter[] = "Log Files (*.kss);;Text Files (*.txt);;All Files (*.*)";
+// "*" rather than "*.*": on Linux the dialog takes "*.*" literally and
+// would hide files without an extension.
+inline constexpr char kLogFileFilter[] = "Log Files (*.kss);;Text Files (*.txt);;All Files (*)";
 
 }  // namespace palux

@@ -11,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QGroupBox>
@@ -34,6 +33,8 @@
 
 #include "app/conf_ini.h"
 #include "app/file_chooser.h"
+#include "app/light_palette.h"
+#include "app/local_path.h"
 #include "app/window_fonts.h"
 #include "app/window_layout.h"
 #include "decoding/cp1252.h"
@@ -46,10 +47,9 @@
 namespace palux {
 namespace {
 
-const QColor kFormGrey(240, 240, 240);
 const QColor kStatusGrey(128, 128, 128);
 const QColor kSelectedValue(255, 255, 192);  // light yellow
-const QColor kValueWhite(255, 255, 255);
+const QColor kValueWhite = kFormWhite;
 const QColor kSpacecraftBlue(0, 0, 255);
 
 constexpr char kCaptionJ[] = "Spacecraft ID J (PALUX-1)";
@@ -73,7 +73,7 @@ QLineEdit* MakeInfoLine(QWidget* parent, const QColor& text) {
 }
 
 // The path as the reader's file functions want it.
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string LocalPath(const QString& path) { return LocalBytes(path).toStdString(); }
 
 // conf.ini is read as UTF-8, or as Windows-1252 when it is not valid UTF-8.
 std::string Utf8Text(const QByteArray& bytes) {
@@ -91,7 +91,7 @@ QStringList DroppedLogs(const QMimeData* mime) {
     QStringList paths;
     if (mime == nullptr || !mime->hasUrls()) return paths;
     for (const QUrl& url : mime->urls()) {
-        if (IsLogFileUrl(url)) paths << url.toLocalFile();
+        if (IsLogFileUrl(url)) paths << UrlPathText(url);
     }
     return paths;
 }
@@ -135,7 +135,10 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setAcceptDrops(true);
-    SetColor(this, QPalette::Window, kFormGrey);
+    // Light backgrounds need their own text colours: under a dark desktop
+    // scheme the theme's light texts would vanish on them.
+    UseLightPalette();
+    setPalette(LightPalette());
     setAutoFillBackground(true);
     setFont(WindowFont());
 
@@ -389,17 +392,19 @@ void MainWindow::ShowRecordAt(int n) {
         return;
     }
     WindowRecordView view(text1_, label4_);
-    ShowRecord(std::clamp(n, 0, kStoreCapacity), store, view, locale_);
+    shownRecord_ = std::clamp(n, 0, kStoreCapacity);
+    ShowRecord(shownRecord_, store, view, locale_);
 }
 
 void MainWindow::PlotFieldAt(int index) {
     const auto idx = static_cast<std::size_t>(index);
     const PlotInputs inputs{check1_->isChecked(), option1_[idx]->text(), label1_[idx]->text()};
-    chart_->SetNumberLocale(locale_);
-    frame1_->setTitle(PlotField(index, state_.decoder->Store, inputs, *chart_, locale_));
+    chart_->SetNumberLocale(locale_.numbers);
+    frame1_->setTitle(PlotField(index, state_.decoder->Store, inputs, *chart_, locale_.numbers));
 }
 
 void MainWindow::ClearRecordDisplay() {
+    shownRecord_ = 0;
     for (QLineEdit* box : text1_) box->clear();
     label4_->clear();
 }
@@ -431,11 +436,14 @@ void MainWindow::OnSpacecraftClicked() {
     check2_->setText(QString::fromLatin1(j ? kCaptionJ : kCaptionK));
     state_.decoder->SpacecraftId = j ? kSpacecraftJ : kSpacecraftK;
     state_.decoder->Store.RecordCount = 0;
-    // Reads the last file again (before any file, the empty path fails and
-    // the reader says so). After a failed read the scroll bar is brought in
-    // line with the records that were held.
-    const KissReadSummary summary = LoadKissFile(LocalPath(state_.CurrentFile), *state_.decoder, *this);
-    if (summary.error) PostLoadRefresh();
+    StartHexLog();
+    // Reads the whole last selection again, in its order; before any file,
+    // the empty path fails and the reader says so. After a failed read the
+    // scroll bar is brought in line with the records that were held.
+    const bool read = state_.List3.isEmpty()
+                          ? !LoadKissFile(LocalPath(state_.CurrentFile), *state_.decoder, *this).error
+                          : ReadSelection();
+    if (!read) PostLoadRefresh();
     ShowRecordAt(hscroll1_->value());
     PlotFieldAt(state_.SelectedField);
 }
@@ -466,7 +474,7 @@ void MainWindow::OnMenuFileOpen() {
 
 void MainWindow::OpenLogs(const QStringList& paths) {
     QStringList absolute;
-    for (const QString& p : paths) absolute << QFileInfo(p).absoluteFilePath();
+    for (const QString& p : paths) absolute << AbsolutePathText(p);
     ResetForOpen();
     SetSelection(absolute);
     ReadSelection();
@@ -476,6 +484,10 @@ void MainWindow::ResetForOpen() {
     InitCaptions();
     for (QLineEdit* box : text1_) box->clear();
     state_.decoder->Store.RecordCount = 0;
+    StartHexLog();
+}
+
+void MainWindow::StartHexLog() {
     hexLog_.clear();
     text3_->clear();
     hexLogShown_ = true;
@@ -487,15 +499,22 @@ void MainWindow::SetSelection(const QStringList& paths) {
     list3_->addItems(state_.List3);
 }
 
-void MainWindow::ReadSelection() {
+bool MainWindow::ReadSelection() {
     const QStringList entries = state_.List3;
+    bool lastRead = true;
     for (const QString& entry : entries) {
         state_.CurrentFile = entry;
         text4_->setText(entry);
         text4_->setCursorPosition(0);
         PumpEvents();
-        LoadKissFile(LocalPath(entry), *state_.decoder, *this);
+        const KissReadSummary summary = LoadKissFile(LocalPath(entry), *state_.decoder, *this);
+        // The reader refreshes only after a read without error; records that
+        // a failed read appended must show as well, so that the display
+        // always matches the store.
+        if (summary.error && summary.beaconsDecoded > 0) PostLoadRefresh();
+        lastRead = !summary.error;
     }
+    return lastRead;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

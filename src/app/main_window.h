@@ -15,6 +15,7 @@
 
 #include "app/app_state.h"
 #include "decoding/field_table.h"
+#include "presentation/regional_settings.h"
 #include "readers/pasted_text.h"
 #include "readers/reader_host.h"
 
@@ -90,8 +91,8 @@ public:
     QPointer<QWidget>& InfoWindow() { return infoWindow_; }
 
     // Regional settings for numbers and dates.
-    const QLocale& DisplayLocale() const { return locale_; }
-    void SetDisplayLocale(const QLocale& locale) { locale_ = locale; }
+    const RegionalSettings& DisplayLocale() const { return locale_; }
+    void SetDisplayLocale(const RegionalSettings& settings) { locale_ = settings; }
 
     // --- Seams for tests ----------------------------------------------------
     void SetFileChooser(std::unique_ptr<FileChooser> chooser);
@@ -157,7 +158,9 @@ private:
     // Open: empties the display and the store, then reads List3.
     void ResetForOpen();
     void SetSelection(const QStringList& paths);
-    void ReadSelection();
+    // Reads List3 in order. Returns false when the last read ended in an error.
+    bool ReadSelection();
+    void StartHexLog();
     void ClearRecordDisplay();
     void WriteCounter();
     void MaterializeHexLog();
@@ -166,7 +169,8 @@ private:
     void ResizePicture2();
 
     AppState state_;
-    QLocale locale_;
+    RegionalSettings locale_ = SystemRegionalSettings();
+    int shownRecord_ = 0;  // the record the value boxes were last written from; 0: none
     std::unique_ptr<FileChooser> chooser_;
     std::function<void(const QString&)> messageSink_;
 

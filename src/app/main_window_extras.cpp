@@ -15,12 +15,15 @@
 #include <QTextDocument>
 
 #include "app/about_window.h"
+#include "app/local_path.h"
 #include "app/main_window.h"
 #include "app/screenshot.h"
 #include "decoding/cp1252.h"
 #include "export/csv_writer.h"
+#include "export/file_forms.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
+#include "presentation/record_display.h"
 #include "readers/pasted_text.h"
 
 namespace palux {
@@ -52,7 +55,7 @@ QString PlainCaption(const QString& text) {
 }
 
 QString WriteStatusText(const WriteResult& result) {
-    const QString path = QString::fromStdString(result.path);
+    const QString path = PathText(QByteArray::fromStdString(result.path));
     if (result.ok) return path + QStringLiteral(" has been written");
     return QStringLiteral("Could not write ") + path + QStringLiteral(": ") + QString::fromStdString(result.reason);
 }
@@ -88,6 +91,17 @@ std::string PasteBoxBytes(const QPlainTextEdit& box) {
     return bytes;
 }
 
+// A value box's text as the report writes it: a text that the record
+// display wrote in the window's forms is written again in the report's
+// (they differ when the window's cannot be written in Windows-1252); a text
+// the user typed stays as it is.
+QString ReportValueText(int field, const QString& shown, double value, const RegionalSettings& window,
+                        const RegionalSettings& report) {
+    const std::optional<QString> inWindow = FieldDisplayText(field, value, window);
+    if (!inWindow || *inWindow != shown) return shown;
+    return FieldDisplayText(field, value, report).value_or(shown);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -98,13 +112,20 @@ void MainWindow::OnWriteTlmFile() {
         SetStatusLine(text4_, kNoInputFile);
         return;
     }
+    const RegionalSettings reportForms = FileRegionalSettings(locale_);
+    const bool sameForms = reportForms.numbers == locale_.numbers && reportForms.dates == locale_.dates;
+    const RecordStore& store = state_.decoder->Store;
     FieldRowTexts rows;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         rows.names[i] = PlainCaption(option1_[i]->text());
         rows.values[i] = text1_[i]->text();  // as it stands, edited or not
+        if (!sameForms && shownRecord_ > 0) {
+            rows.values[i] = ReportValueText(static_cast<int>(i), rows.values[i], store.Record(shownRecord_).Value[i],
+                                             locale_, reportForms);
+        }
         rows.units[i] = label1_[i]->text();
     }
-    const std::string path = OutputPathFor(state_.CurrentFile.toStdString(), ".tlm");
+    const std::string path = OutputPathFor(LocalBytes(state_.CurrentFile).toStdString(), ".tlm");
     SetStatusLine(text4_, WriteStatusText(WriteTlmFile(path, rows)));
 }
 
@@ -115,7 +136,7 @@ void MainWindow::OnWriteCsvFile() {
     }
     std::array<QString, kFieldCount> captions;
     for (std::size_t i = 0; i < kFieldCount; ++i) captions[i] = PlainCaption(option1_[i]->text());
-    const std::string path = OutputPathFor(state_.CurrentFile.toStdString(), ".csv");
+    const std::string path = OutputPathFor(LocalBytes(state_.CurrentFile).toStdString(), ".csv");
     SetStatusLine(text4_, WriteStatusText(WriteCsvFile(path, state_.decoder->Store, captions, locale_)));
 }
 

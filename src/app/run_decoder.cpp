@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "app/local_path.h"
 #include "app/main_window.h"
 
 namespace palux {
@@ -16,7 +17,11 @@ int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&)>& st
 
     MainWindow window;
     window.show();
-    const QStringList logs = QApplication::arguments().mid(1);
+    // From argv rather than arguments(), which would lose the bytes of a
+    // name that is not UTF-8; the application object has taken its own
+    // options out of argv.
+    QStringList logs;
+    for (int k = 1; k < argc; ++k) logs << PathText(QByteArray(argv[k]));
     if (!logs.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, logs] { window.OpenLogs(logs); });
     }

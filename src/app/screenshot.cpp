@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QMessageBox>
 #include <QProcess>
-#include <QSaveFile>
 #include <QWidget>
+
+#include "app/local_path.h"
+#include "export/atomic_file.h"
 
 namespace palux {
 namespace {
@@ -69,16 +72,13 @@ QStringList ConverterArguments(const QString& picturePath) {
 PictureSaveResult SavePictureBmp(const QImage& image, const QString& path) {
     if (path.isEmpty()) return {false, QStringLiteral("no file name")};
     if (image.isNull()) return {false, QStringLiteral("no picture")};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return {false, file.errorString()};
-    if (!image.save(&file, "BMP")) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QStringLiteral("the picture could not be encoded");
-        file.cancelWriting();
-        return {false, reason};
-    }
-    if (!file.commit()) return {false, file.errorString()};
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP")) return {false, QStringLiteral("the picture could not be encoded")};
+    // Written by the path's bytes, which a name that is not UTF-8 needs.
+    const WriteResult written = WriteFileAtomically(LocalBytes(path).toStdString(), bmp.toStdString());
+    if (!written.ok) return {false, QString::fromStdString(written.reason)};
     return {true, {}};
 }
 

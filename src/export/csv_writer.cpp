@@ -4,6 +4,7 @@
 
 #include "decoding/cp1252.h"
 #include "export/atomic_file.h"
+#include "export/file_forms.h"
 #include "presentation/number_text.h"
 
 namespace palux {
@@ -14,7 +15,7 @@ constexpr int kFirstValueField = 3;
 constexpr const char* kLineEnd = "\r\n";
 
 // The locale's decimal separator as one Windows-1252 byte; "." when the
-// separator is longer or has no byte in that code page.
+// separator is longer (FileRegionalSettings has ruled out the rest).
 char DecimalSeparatorByte(const QLocale& locale) {
     const QString point = locale.decimalPoint();
     if (point.size() != 1) return '.';
@@ -55,10 +56,11 @@ std::string CsvTimeCell(const std::string& time) {
     return cell;
 }
 
-std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions, const QLocale& locale) {
+std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions,
+                     const RegionalSettings& settings) {
     const int lastSlot = static_cast<int>(store.Records.size()) - 1;
     const int count = std::clamp(store.RecordCount, 0, std::max(lastSlot, 0));
-    const char separator = DecimalSeparatorByte(locale);
+    const char separator = DecimalSeparatorByte(FileRegionalSettings(settings).numbers);
 
     std::string out;
     // Time text plus 92 cells of about ten bytes each per record.
@@ -69,8 +71,8 @@ std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldC
 }
 
 WriteResult WriteCsvFile(const std::string& path, const RecordStore& store,
-                         const std::array<QString, kFieldCount>& captions, const QLocale& locale) {
-    return WriteFileAtomically(path, CsvBytes(store, captions, locale));
+                         const std::array<QString, kFieldCount>& captions, const RegionalSettings& settings) {
+    return WriteFileAtomically(path, CsvBytes(store, captions, settings));
 }
 
 }  // namespace palux

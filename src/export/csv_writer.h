@@ -9,18 +9,20 @@
 #include "decoding/field_table.h"
 #include "decoding/record_store.h"
 #include "export/write_result.h"
+#include "presentation/regional_settings.h"
 
 namespace palux {
 
 // The bytes of the CSV of records 1..RecordCount: headings of fields 2..94
 // (from `captions`), then one line per record with its Time and the values
 // of fields 3..94 as two-decimal text; every cell followed by ";", CR LF,
-// Windows-1252.
-std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions, const QLocale& locale);
+// Windows-1252. The numbers are in FileRegionalSettings(settings).
+std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions,
+                     const RegionalSettings& settings);
 
 // Writes them atomically (temporary file renamed into place).
 WriteResult WriteCsvFile(const std::string& path, const RecordStore& store,
-                         const std::array<QString, kFieldCount>& captions, const QLocale& locale);
+                         const std::array<QString, kFieldCount>& captions, const RegionalSettings& settings);
 
 // The Time text as it goes into a cell: ";" and line breaks become a space,
 // a leading "=", "+", "-" or "@" gets an apostrophe in front.

@@ -228,26 +228,27 @@ QString DateTimeText(const QDateTime& utc, const QLocale& locale, const DateTime
     return date + QLatin1Char(' ') + locale.toString(time, formats.time);
 }
 
-std::optional<QString> FieldDisplayText(int i, double v, const QLocale& locale) {
+std::optional<QString> FieldDisplayText(int i, double v, const RegionalSettings& settings) {
     const DisplayRule rule = DisplayRuleOf(i);
     if (rule == DisplayRule::UnixDate || rule == DisplayRule::GpsDate) {
-        return FieldDisplayText(i, v, locale, DateTimeFormatsOf(locale));
+        return FieldDisplayText(i, v, settings, DateTimeFormatsOf(settings.dates));
     }
-    return FieldDisplayText(i, v, locale, DateTimeFormats{});
+    return FieldDisplayText(i, v, settings, DateTimeFormats{});
 }
 
-std::optional<QString> FieldDisplayText(int i, double v, const QLocale& locale, const DateTimeFormats& formats) {
+std::optional<QString> FieldDisplayText(int i, double v, const RegionalSettings& settings,
+                                        const DateTimeFormats& formats) {
     switch (DisplayRuleOf(i)) {
     case DisplayRule::WholeNumber:
-        return WholeNumberText(v, locale);
+        return WholeNumberText(v, settings.numbers);
     case DisplayRule::UnixDate:
-        return DateText(UnixToDate(v), locale, formats);
+        return DateText(UnixToDate(v), settings.dates, formats);
     case DisplayRule::GpsDate:
-        return DateText(GpsMsToDate(v), locale, formats);
+        return DateText(GpsMsToDate(v), settings.dates, formats);
     case DisplayRule::Flag:
         return v != 0 ? QStringLiteral("True") : QStringLiteral("False");
     case DisplayRule::TwoDecimals:
-        return TwoDecimalText(v, locale);
+        return TwoDecimalText(v, settings.numbers);
     case DisplayRule::AdcsMode:
         return NameOf(kAdcsModeNames, v);
     case DisplayRule::LatestActivity:
@@ -261,11 +262,11 @@ QString TimeLabelText(const TelemetryRecord& record) {
     return time.left(19) + QStringLiteral(" UTC");
 }
 
-void ShowRecord(int n, const RecordStore& store, RecordView& view, const QLocale& locale) {
+void ShowRecord(int n, const RecordStore& store, RecordView& view, const RegionalSettings& settings) {
     const TelemetryRecord& record = store.Record(n);
-    const DateTimeFormats formats = DateTimeFormatsOf(locale);
+    const DateTimeFormats formats = DateTimeFormatsOf(settings.dates);
     for (int i = 0; i < kFieldCount; ++i) {
-        if (auto text = FieldDisplayText(i, record.Value[static_cast<std::size_t>(i)], locale, formats)) {
+        if (auto text = FieldDisplayText(i, record.Value[static_cast<std::size_t>(i)], settings, formats)) {
             view.SetValueText(i, *text);
         }
     }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "decoding/record_store.h"
+#include "presentation/regional_settings.h"
 
 namespace palux {
 
@@ -27,6 +28,8 @@ struct DateTimeFormats {
     QString time;  // long time without a time zone
 };
 
+// Both the patterns and the choice of the ISO form come from `locale`, the
+// locale of the time category.
 DateTimeFormats DateTimeFormatsOf(const QLocale& locale);
 
 // The locale's short date (four-digit year), a blank and its long time
@@ -34,9 +37,12 @@ DateTimeFormats DateTimeFormatsOf(const QLocale& locale);
 QString DateTimeText(const QDateTime& utc, const QLocale& locale);
 QString DateTimeText(const QDateTime& utc, const QLocale& locale, const DateTimeFormats& formats);
 
-// Display text of value v of field i, or nothing for "leave the box as it is".
-std::optional<QString> FieldDisplayText(int i, double v, const QLocale& locale);
-std::optional<QString> FieldDisplayText(int i, double v, const QLocale& locale, const DateTimeFormats& formats);
+// Display text of value v of field i, or nothing for "leave the box as it is":
+// numbers in settings.numbers, dates in settings.dates (whose patterns
+// `formats` holds).
+std::optional<QString> FieldDisplayText(int i, double v, const RegionalSettings& settings);
+std::optional<QString> FieldDisplayText(int i, double v, const RegionalSettings& settings,
+                                        const DateTimeFormats& formats);
 
 // What ShowRecord writes to.
 class RecordView {
@@ -50,6 +56,6 @@ public:
 QString TimeLabelText(const TelemetryRecord& record);
 
 // Writes the 95 value texts of record n (0..10000), then the time label.
-void ShowRecord(int n, const RecordStore& store, RecordView& view, const QLocale& locale);
+void ShowRecord(int n, const RecordStore& store, RecordView& view, const RegionalSettings& settings);
 
 }  // namespace palux

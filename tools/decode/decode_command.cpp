@@ -11,6 +11,7 @@
 #include "decoding/field_table.h"
 #include "export/atomic_file.h"
 #include "export/csv_writer.h"
+#include "export/file_forms.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
 #include "presentation/record_display.h"
@@ -95,14 +96,14 @@ bool WriteOutput(const std::string& path, const std::string& bytes, const char* 
 }
 
 bool WriteCsv(const DecodeRequest& request, const std::string& lastLog, const RecordStore& store,
-              const QLocale& locale, std::ostream& out, std::ostream& err) {
+              const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
     const std::string path = request.csvPath.value_or(OutputPathFor(lastLog, ".csv"));
-    return WriteOutput(path, CsvBytes(store, Captions(), locale), "CSV", out, err);
+    return WriteOutput(path, CsvBytes(store, Captions(), settings), "CSV", out, err);
 }
 
 // The report's three texts of every field for record n, as the window's
 // field rows hold them after showing it in empty value boxes.
-FieldRowTexts ReportRows(const RecordStore& store, int n, const QLocale& locale) {
+FieldRowTexts ReportRows(const RecordStore& store, int n, const RegionalSettings& settings) {
     class RowView : public RecordView {
     public:
         explicit RowView(FieldRowTexts& rows) : rows_(rows) {}
@@ -119,13 +120,13 @@ FieldRowTexts ReportRows(const RecordStore& store, int n, const QLocale& locale)
     }
     rows.names = Captions();
     RowView view(rows);
-    ShowRecord(n, store, view, locale);
+    ShowRecord(n, store, view, settings);
     return rows;
 }
 
 bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const RecordStore& store,
-              const QLocale& locale, std::ostream& out, std::ostream& err) {
-    const FieldRowTexts rows = ReportRows(store, *request.tlmRecord, locale);
+              const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
+    const FieldRowTexts rows = ReportRows(store, *request.tlmRecord, FileRegionalSettings(settings));
     const std::string path = request.tlmPath.value_or(OutputPathFor(lastLog, ".tlm"));
     return WriteOutput(path, TlmReportBytes(rows), "report", out, err);
 }
@@ -224,7 +225,7 @@ std::string LogSummaryLine(const std::string& path, const KissReadSummary& s) {
     return line;
 }
 
-int RunDecode(const DecodeRequest& request, const QLocale& locale, std::ostream& out, std::ostream& err) {
+int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
     auto state = std::make_unique<DecoderState>();  // the store is large
     state->SpacecraftId = request.spacecraftId;
     StderrReaderHost host(err);
@@ -242,9 +243,9 @@ int RunDecode(const DecodeRequest& request, const QLocale& locale, std::ostream&
         return kExitUsage;
     }
     bool written = true;
-    if (request.tlmRecord) written = WriteTlm(request, order.back(), state->Store, locale, out, err);
+    if (request.tlmRecord) written = WriteTlm(request, order.back(), state->Store, settings, out, err);
     if (!request.tlmRecord || request.csvPath) {
-        written = WriteCsv(request, order.back(), state->Store, locale, out, err) && written;
+        written = WriteCsv(request, order.back(), state->Store, settings, out, err) && written;
     }
     return allRead && written ? kExitOk : kExitFailed;
 }

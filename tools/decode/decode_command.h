@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include "common/tool_options.h"
+#include "presentation/regional_settings.h"
 #include "readers/kiss_reader.h"
 
 namespace palux {
@@ -47,10 +48,10 @@ inline constexpr int kExitFailed = 1;  // a log not read, or the CSV not written
 inline constexpr int kExitUsage = 2;
 
 // Reads the logs in reading order into one store and writes its CSV, with
-// numbers in `locale`; with --tlm it writes the report of that record
+// numbers and dates in `settings`; with --tlm it writes the report of that record
 // instead (and the CSV only when --csv is given too). What is asked for "-"
 // goes to `out`; messages and summaries go to `err`. Returns the exit code;
 // a record beyond the ones read is a usage error.
-int RunDecode(const DecodeRequest& request, const QLocale& locale, std::ostream& out, std::ostream& err);
+int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, std::ostream& out, std::ostream& err);
 
 }  // namespace palux

@@ -24,8 +24,6 @@ int main(int argc, char** argv) {
         std::cout << palux::kDecodeVersion << "\n";
         return palux::kExitOk;
     }
-    // The application object makes QLocale::system() follow LC_ALL,
-    // LC_NUMERIC and LANG, as the window does.
     QCoreApplication app(argc, argv);
-    return palux::RunDecode(*request, QLocale::system(), std::cout, std::cerr);
+    return palux::RunDecode(*request, palux::SystemRegionalSettings(), std::cout, std::cerr);
 }
