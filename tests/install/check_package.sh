@@ -38,8 +38,9 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = palux-decoder ] || fail "Package: $(dpkg-deb -f "$deb" Package)"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version: $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
+depended=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
 for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqcustomplot2.1-qt6; do
-  grep -qE "(^|, )$lib( |,|$)" <<<"$depends" && pass "depends on $lib" || fail "Depends lacks $lib: $depends"
+  grep -qxF -- "$lib" <<<"$depended" && pass "depends on $lib" || fail "Depends lacks $lib: $depends"
 done
 
 # No maintainer scripts: the triggers of the desktop, MIME, icon and manual
