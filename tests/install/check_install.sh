@@ -16,7 +16,7 @@ fail() {
 pass() { echo "ok: $*"; }
 installed() { [ -f "$usr/$1" ] && pass "/usr/$1" || fail "not installed: /usr/$1"; }
 
-DESTDIR=$dest cmake --install "$build" --prefix /usr >"$dest/install.log"
+DESTDIR=$dest "${CMAKE:-cmake}" --install "$build" --prefix /usr >"$dest/install.log"
 
 # --- Programs: they run from the tree and need nothing of the build folder.
 installed bin/palux-decode
