@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include <QDate>
 #include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -15,6 +17,7 @@
 #include <QScreen>
 
 #include "app/light_palette.h"
+#include "palux_version.h"
 
 namespace palux {
 namespace {
@@ -26,8 +29,6 @@ QRect Twips(int left, int top, int width, int height) {
     return {left / kInfoTwipsPerPixel, top / kInfoTwipsPerPixel, width / kInfoTwipsPerPixel, height / kInfoTwipsPerPixel};
 }
 
-constexpr char kVersion[] = "0.2";
-constexpr char kVersionDate[] = "23 May 2016";
 constexpr char kFontFamily[] = "Liberation Sans";
 
 const QColor kWhite(255, 255, 255);
@@ -170,8 +171,9 @@ void DrawSatellite(QPainter& p, const QPointF& c, double size) {
 }  // namespace
 
 QString InfoVersionLine() {
-    return QStringLiteral("Version ") + QString::fromLatin1(kVersion) + QStringLiteral("    (") +
-           QString::fromLatin1(kVersionDate) + QStringLiteral(")");
+    const QDate released = QDate::fromString(QStringLiteral(PALUX_RELEASE_DATE), Qt::ISODate);
+    return QStringLiteral("Version ") + QStringLiteral(PALUX_VERSION) + QStringLiteral("    (") +
+           QLocale::c().toString(released, QStringLiteral("d MMMM yyyy")) + QStringLiteral(")");
 }
 
 QString InfoDisclaimer() {

@@ -30,6 +30,7 @@ public:
     QLabel* Image1 = nullptr;    // picture
 };
 
+// "Version", the version, four spaces and the release date in parentheses:
 // "Version 0.2    (23 May 2016)".
 QString InfoVersionLine();
 

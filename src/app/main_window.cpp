@@ -35,6 +35,7 @@
 #include "app/file_chooser.h"
 #include "app/light_palette.h"
 #include "app/local_path.h"
+#include "app/user_places.h"
 #include "app/window_fonts.h"
 #include "app/window_layout.h"
 #include "decoding/cp1252.h"
@@ -353,18 +354,19 @@ void MainWindow::Load(const StartupOptions& options) {
     InitCaptions();
     const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : options.programFolder;
-    state_.ImagePath = folder + QLatin1Char('/');
     state_.decoder->SpacecraftId = kSpacecraftJ;
-    ApplyConfIni(options.confIniPath.isEmpty() ? folder + QStringLiteral("/conf.ini") : options.confIniPath);
+    const bool imagePathSet = ApplyConfIni(options.confIniPath.isEmpty() ? ConfIniPath(folder) : options.confIniPath);
+    if (!imagePathSet) state_.ImagePath = DefaultPictureFolder(folder);
     picture2_->setVisible(false);
 }
 
-void MainWindow::ApplyConfIni(const QString& path) {
+bool MainWindow::ApplyConfIni(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;  // no conf.ini: the defaults stand
+    if (!file.open(QIODevice::ReadOnly)) return false;  // no conf.ini: the defaults stand
     const ConfSettings settings = ParseConfIni(Utf8Text(file.readAll()));
     if (settings.imagePath) state_.ImagePath = QString::fromStdString(*settings.imagePath);
     if (settings.screenshotVisible) command1_->setVisible(*settings.screenshotVisible);
+    return settings.imagePath.has_value();
 }
 
 void MainWindow::InitCaptions() {

@@ -39,7 +39,7 @@ class QcpChart;
 // Where the program looks for conf.ini and what it takes as its own folder.
 struct StartupOptions {
     QString programFolder;  // empty: the folder of the program file
-    QString confIniPath;    // empty: conf.ini in programFolder
+    QString confIniPath;    // empty: conf.ini in programFolder, else the user's (see user_places.h)
 };
 
 // Title of the program's message boxes.
@@ -152,7 +152,7 @@ private:
 
     // Start-up: captions, defaults, conf.ini, the picture box.
     void Load(const StartupOptions& options);
-    void ApplyConfIni(const QString& path);
+    bool ApplyConfIni(const QString& path);  // true when it sets the picture folder
     void InitCaptions();
 
     // Open: empties the display and the store, then reads List3.

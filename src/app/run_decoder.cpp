@@ -6,14 +6,20 @@
 
 #include "app/local_path.h"
 #include "app/main_window.h"
+#include "palux_version.h"
 
 namespace palux {
 
-int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&)>& started) {
-    QApplication app(argc, argv);
+void SetApplicationIdentity() {
     // The display name is left unset: it would be appended to the window caption.
     QApplication::setApplicationName(QStringLiteral("palux-decoder"));
-    QApplication::setApplicationVersion(QStringLiteral("0.2"));
+    QApplication::setApplicationVersion(QStringLiteral(PALUX_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(PALUX_APP_ID));
+}
+
+int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&)>& started) {
+    QApplication app(argc, argv);
+    SetApplicationIdentity();
 
     MainWindow window;
     window.show();

@@ -6,6 +6,11 @@ namespace palux {
 
 class MainWindow;
 
+// Names the running application as the desktop knows it: the name (which
+// also names the user's configuration folder), the version, and the desktop
+// entry's id, by which the window's task-bar icon is found.
+void SetApplicationIdentity();
+
 // The program: the application object, the main window (shown), the log
 // files named on the command line read as if chosen in the Open dialog, and
 // the event loop until the window closes. `started`, when given, is called

@@ -11,11 +11,12 @@
 
 #include "common/tool_options.h"
 #include "presentation/regional_settings.h"
+#include "palux_version.h"
 #include "readers/kiss_reader.h"
 
 namespace palux {
 
-inline constexpr const char* kDecodeVersion = "palux-decode 0.2";
+inline constexpr const char* kDecodeVersion = "palux-decode " PALUX_VERSION;
 
 // What palux-decode was asked to do.
 struct DecodeRequest {

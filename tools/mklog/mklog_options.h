@@ -6,10 +6,11 @@
 
 #include "common/tool_options.h"
 #include "mklog/log_generator.h"
+#include "palux_version.h"
 
 namespace palux {
 
-inline constexpr const char* kMklogVersion = "palux-mklog 0.2";
+inline constexpr const char* kMklogVersion = "palux-mklog " PALUX_VERSION;
 
 // What palux-mklog was asked to do.
 struct MklogRequest {

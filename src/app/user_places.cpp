@@ -1,0 +1,25 @@
+#include "app/user_places.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace palux {
+
+QString ConfIniPath(const QString& programFolder) {
+    const QString beside = programFolder + QStringLiteral("/conf.ini");
+    if (QFileInfo(beside).isFile()) return beside;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/conf.ini");
+}
+
+QString DefaultPictureFolder(const QString& programFolder) {
+    if (QFileInfo(programFolder).isWritable()) return programFolder + QLatin1Char('/');
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty()) return programFolder + QLatin1Char('/');  // no home folder
+    // A missing folder would make every picture fail; a failure here shows
+    // at the first picture, with its reason.
+    QDir().mkpath(pictures);
+    return pictures + QLatin1Char('/');
+}
+
+}  // namespace palux
