@@ -71,9 +71,7 @@ public:
             if (error == QSerialPort::NoError || !port_.isOpen()) return;
             // A device that disappears reports ResourceError; any other
             // error of an open port ends the connection too.
-            const QString reason = port_.errorString();
-            port_.close();
-            if (ended) ended(reason);
+            if (ended) ended(port_.errorString());  // the connection closes the port
         });
     }
 

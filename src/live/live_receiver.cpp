@@ -91,6 +91,7 @@ void LiveReceiver::ReadSlice() {
 }
 
 void LiveReceiver::ReadAll() {
+    if (!device_->isOpen()) return;
     hexWanted_ = isSignalConnected(QMetaMethod::fromSignal(&LiveReceiver::hexLine));
     for (;;) {
         const qint64 n = device_->read(buffer_.data(), kSliceBytes);
