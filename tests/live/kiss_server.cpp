@@ -15,25 +15,22 @@ void ScriptedKissServer::OnConnection() {
         ++connections_;
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (sessions_.empty()) continue;  // stays open, silent
-        Session s = std::move(sessions_.front());
+        auto session = std::make_shared<const Session>(std::move(sessions_.front()));
         sessions_.pop_front();
-        Play(socket, std::move(s.pieces), 0, s.closeAtEnd);
+        Play(socket, std::move(session), 0);
     }
 }
 
-void ScriptedKissServer::Play(QPointer<QTcpSocket> socket, std::vector<QByteArray> pieces, std::size_t next,
-                              bool close) {
+void ScriptedKissServer::Play(QPointer<QTcpSocket> socket, std::shared_ptr<const Session> session, std::size_t next) {
     if (!socket) return;
-    if (next == pieces.size()) {
+    if (next == session->pieces.size()) {
         ++finished_;
-        if (close) socket->disconnectFromHost();
+        if (session->closeAtEnd) socket->disconnectFromHost();
         return;
     }
-    socket->write(pieces[next]);
+    socket->write(session->pieces[next]);
     socket->flush();
-    QTimer::singleShot(0, this, [this, socket, pieces = std::move(pieces), next, close]() mutable {
-        Play(socket, std::move(pieces), next + 1, close);
-    });
+    QTimer::singleShot(session->pauseMs, this, [this, socket, session, next] { Play(socket, session, next + 1); });
 }
 
 quint16 FreePort() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <QByteArray>
@@ -20,6 +21,7 @@ public:
     struct Session {
         std::vector<QByteArray> pieces;
         bool closeAtEnd = true;
+        int pauseMs = 0;  // between pieces
     };
 
     // Listens on `port` (0: any free port).
@@ -38,7 +40,7 @@ public:
 
 private:
     void OnConnection();
-    void Play(QPointer<QTcpSocket> socket, std::vector<QByteArray> pieces, std::size_t next, bool close);
+    void Play(QPointer<QTcpSocket> socket, std::shared_ptr<const Session> session, std::size_t next);
 
     QTcpServer server_;
     quint16 port_ = 0;
