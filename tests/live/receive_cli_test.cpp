@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -220,6 +221,46 @@ TEST_P(ReceiveStop, SignalDuringABurstEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ReceiveStop, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "Sigterm" : "Sigint"; });
+
+}  // namespace
+}  // namespace palux::test
+
+namespace palux::test {
+namespace {
+
+// Without --log, the day's file goes into conf.ini's LOG_PATH (conf.ini
+// beside the program), else into the user's data folder.
+TEST_F(ReceiveCli, DefaultLogFolderFromConfIniElseUserDataFolder) {
+    const QString program = Path("palux-receive");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PALUX_RECEIVE_EXE), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case {
+        const char* name;
+        QByteArray confIni;  // empty: no conf.ini
+        QString folder;
+    };
+    const Case cases[] = {
+        {"LOG_PATH", "IMAGE_PATH=pictures\r\nlog_path = " + Path("station logs").toUtf8() + "\r\n", Path("station logs")},
+        {"no conf.ini", QByteArray(), Path("data home/palux-decoder")},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Path("conf.ini"));
+        if (!c.confIni.isEmpty()) Write(Path("conf.ini"), c.confIni);
+        ScriptedKissServer server;
+        server.Add({{KissFrames({BeaconFrameBytes(kSpacecraftJ, 1)})}});
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data home"));
+        run.setProcessEnvironment(env);
+        run.start(program, {QStringLiteral("--tcp"), Tcp(server.Port()), QStringLiteral("--once")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 20000)) << c.name;
+        EXPECT_EQ(run.exitCode(), 0) << c.name << run.readAllStandardError().toStdString();
+        const QStringList logs = QDir(c.folder).entryList({QStringLiteral("palux-*.kss")}, QDir::Files);
+        ASSERT_EQ(logs.size(), 1) << c.name;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^palux-20\\d{6}\\.kss$")).match(logs[0]).hasMatch());
+        EXPECT_EQ(RecordsOfLog(QDir(c.folder).filePath(logs[0]).toStdString()).size(), 1u) << c.name;
+    }
+}
 
 }  // namespace
 }  // namespace palux::test
