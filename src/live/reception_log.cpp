@@ -9,6 +9,11 @@
 #include "readers/kiss_writer.h"
 
 namespace palux {
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86400000;
+
+}  // namespace
 
 QString DefaultLogFolder(const std::optional<std::string>& confLogPath) {
     if (confLogPath && !confLogPath->empty()) return QString::fromStdString(*confLogPath);
@@ -47,6 +52,9 @@ std::optional<QString> ReceptionLog::CutBackPartialFrame(QFile& file) {
 }
 
 std::optional<LogProblem> ReceptionLog::OpenFor(std::int64_t nowMs) {
+    const std::int64_t day = nowMs >= 0 ? nowMs / kMsPerDay : (nowMs + 1) / kMsPerDay - 1;
+    if (file_.isOpen() && (!place_.fixedPath.isEmpty() || day == day_)) return std::nullopt;
+    day_ = day;
     const QString path =
         place_.fixedPath.isEmpty() ? QDir(place_.folder).filePath(DailyLogName(nowMs)) : place_.fixedPath;
     if (file_.isOpen() && path == path_) return std::nullopt;

@@ -60,6 +60,7 @@ private:
     ReceptionLogPlace place_;
     QFile file_;
     QString path_;
+    std::int64_t day_ = 0;  // UTC day (since 1970) of the open daily file
     std::vector<std::uint8_t> stamp_;   // the timestamp frame, unescaped
     std::vector<std::uint8_t> buffer_;  // what one Append writes
 };

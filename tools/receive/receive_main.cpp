@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include "app/conf_ini.h"
 #include "decoding/field_table.h"
 #include "live/live_receiver.h"
+#include "presentation/number_text.h"
 #include "receive/csv_append.h"
 #include "receive/receive_options.h"
 
@@ -55,11 +57,22 @@ std::optional<std::string> ConfLogPath() {
     return ParseConfIni(file.readAll().toStdString()).logPath;
 }
 
-// "2016-10-05 17:49:30.123  PALUX-1  record 12  battery 7.42 V"
-QByteArray BeaconLine(const TelemetryRecord& record, std::uint8_t spacecraftId, qint64 number, const QLocale& locale) {
-    return QByteArray::fromStdString(record.Time) + "  " + (spacecraftId == 106 ? "PALUX-1" : "PALUX-2") + "  record " +
-           QByteArray::number(number) + "  battery " +
-           locale.toString(record.Value[kBatteryField], 'f', 2).toLocal8Bit() + " V\n";
+// "2016-10-05 17:49:30.123  PALUX-1  record 12  battery 7.42 V", the
+// voltage with the locale's decimal separator.
+void AppendBeaconLine(std::string& out, const TelemetryRecord& record, std::uint8_t spacecraftId, qint64 number,
+                      char separator) {
+    out += record.Time;
+    out += spacecraftId == 106 ? "  PALUX-1  record " : "  PALUX-2  record ";
+    out += std::to_string(number);
+    out += "  battery ";
+    char volts[kTwoDecimalCharsCapacity];
+    out.append(volts, static_cast<std::size_t>(TwoDecimalChars(record.Value[kBatteryField], separator, volts)));
+    out += " V\n";
+}
+
+char SeparatorOf(const QLocale& locale) {
+    const QString point = locale.decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
 int Run(QCoreApplication& app, const ReceiveRequest& request) {
@@ -84,9 +97,12 @@ int Run(QCoreApplication& app, const ReceiveRequest& request) {
     static char outBuffer[1 << 16];
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
     bool csvFailing = false;
+    const char separator = SeparatorOf(locale);
+    std::string line;
     QObject::connect(&receiver, &LiveReceiver::beaconDecoded, [&](const TelemetryRecord& record) {
-        const QByteArray line = BeaconLine(record, request.spacecraftId, receiver.Counts().beacons, locale);
-        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+        line.clear();
+        AppendBeaconLine(line, record, request.spacecraftId, receiver.Counts().beacons, separator);
+        std::fwrite(line.data(), 1, line.size(), stdout);
         if (request.csvPath.isEmpty()) return;
         const auto problem = csv.Append(record);
         if (problem && !csvFailing) Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
