@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,7 +76,16 @@ QProcess* StartReceive(const QString& program, int port, const QString& log) {
     return p;
 }
 
+// CPU seconds (user and system) of the children waited for so far.
+double ChildCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void Burst(const QString& program, const palux::GeneratedLog& log, const QTemporaryDir& dir) {
+    const double cpuBefore = ChildCpuSeconds();
     int port = 0;
     const int server = Listen(port);
     std::atomic<long long> acceptedNs{0};
@@ -92,6 +102,7 @@ void Burst(const QString& program, const palux::GeneratedLog& log, const QTempor
     sender.join();
     ::close(server);
     const double seconds = static_cast<double>(end - acceptedNs) / 1e9;
+    const double cpu = ChildCpuSeconds() - cpuBefore;  // start-up included
     const double mb = static_cast<double>(log.bytes.size()) / 1e6;
 
     auto state = std::make_unique<palux::DecoderState>();
@@ -99,8 +110,10 @@ void Burst(const QString& program, const palux::GeneratedLog& log, const QTempor
     const auto summary = palux::LoadKissFile(logPath.toStdString(), *state, host);
     const QByteArray err = p->readAllStandardError();
     std::printf("burst of %ld beacons, %.2f MB over local TCP: %.1f ms from accept to exit, %.1f MB/s; "
+                "CPU time of the whole run (start-up included) %.1f ms, %.1f MB per CPU second; "
                 "reception log read back: %ld beacons, exit code %d\n",
-                log.counts.beacons[0], mb, seconds * 1e3, mb / seconds, summary.beaconsDecoded, p->exitCode());
+                log.counts.beacons[0], mb, seconds * 1e3, mb / seconds, cpu * 1e3, mb / cpu, summary.beaconsDecoded,
+                p->exitCode());
     std::printf("  %s", err.split('\n').at(err.split('\n').size() - 2).constData());
     std::printf("\n");
 }
@@ -110,11 +123,13 @@ void Memory(const QString& program, const palux::GeneratedLog& log, long frames)
     const int server = Listen(port);
     const long perLog = log.counts.frames;
     const long rounds = (frames + perLog - 1) / perLog;
+    const double cpuBefore = ChildCpuSeconds();
     std::unique_ptr<QProcess> p(StartReceive(program, port, QStringLiteral("/dev/null")));
     const qint64 pid = p->processId();
     std::printf("memory of palux-receive over %ld frames (%ld rounds of a %ld-frame log):\n", rounds * perLog, rounds,
                 perLog);
     const int client = ::accept(server, nullptr, nullptr);
+    const auto start = Clock::now();
     for (long r = 1; r <= rounds; ++r) {
         SendAll(client, log.bytes);
         if (r == 1 || r % (rounds / 10 == 0 ? 1 : rounds / 10) == 0) {
@@ -126,8 +141,13 @@ void Memory(const QString& program, const palux::GeneratedLog& log, long frames)
     ::close(client);
     ::close(server);
     p->waitForFinished(-1);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = ChildCpuSeconds() - cpuBefore;
+    const double mb = static_cast<double>(log.bytes.size()) * static_cast<double>(rounds) / 1e6;
     const QByteArray err = p->readAllStandardError();
     std::printf("  %s\n", err.split('\n').at(err.split('\n').size() - 2).constData());
+    std::printf("  %.1f MB in %.2f s from accept to exit: %.1f MB/s; CPU time %.2f s: %.1f MB per CPU second\n", mb,
+                seconds, mb / seconds, cpu, mb / cpu);
 }
 
 }  // namespace

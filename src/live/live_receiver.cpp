@@ -107,6 +107,8 @@ void LiveReceiver::Feed(std::span<const std::uint8_t> bytes) {
         emit frameDropped(QString::fromStdString(error->description));
         NewParser();
     }
+    // The frames of this piece reach the log before their beacons go out.
+    if (log_.HasPending()) NoteLog(log_.Flush());
     // This link keeps no records: each goes out as it is decoded, and the
     // store starts afresh, so it never fills.
     RecordStore& store = state_->Store;
@@ -131,7 +133,10 @@ void LiveReceiver::BeforeFrame(std::span<const std::uint8_t> frame, bool closed)
     const std::int64_t now = Now();
     if (!peerTimePending_) state_->FrameTime = UtcTimeText(now);
     peerTimePending_ = false;
-    const auto problem = log_.Append(frame, state_->FrameTime, now);
+    if (auto problem = log_.Append(frame, state_->FrameTime, now)) NoteLog(problem);
+}
+
+void LiveReceiver::NoteLog(const std::optional<LogProblem>& problem) {
     if (problem && !logFailing_) emit logFailed(problem->path, problem->reason);
     if (!problem && logFailing_) emit logRecovered(log_.Path());
     logFailing_ = problem.has_value();

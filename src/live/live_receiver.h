@@ -51,7 +51,8 @@ struct LiveCounts {
 //
 // Every whole data frame is appended to the reception log after a
 // timestamp frame with its reception time (the peer's time when it sent a
-// timestamp frame just before, else the clock's), before it is decoded, so
+// timestamp frame just before, else the clock's); the frames of each piece
+// read reach the operating system before their beacons are reported, so
 // that the log read back gives exactly the records shown live.
 class LiveReceiver : public QObject, private ReaderHost, private FrameObserver {
     Q_OBJECT
@@ -115,6 +116,8 @@ private:
     // A fresh stream: the live framing rules, this receiver as host and observer.
     void NewParser();
     void ReadSlice();
+    // Reports a failing log once, and its recovery.
+    void NoteLog(const std::optional<LogProblem>& problem);
     void ReadAll();
     void Feed(std::span<const std::uint8_t> bytes);
     std::int64_t Now() const;

@@ -54,6 +54,7 @@ std::optional<QString> ReceptionLog::CutBackPartialFrame(QFile& file) {
 std::optional<LogProblem> ReceptionLog::OpenFor(std::int64_t nowMs) {
     const std::int64_t day = nowMs >= 0 ? nowMs / kMsPerDay : (nowMs + 1) / kMsPerDay - 1;
     if (file_.isOpen() && (!place_.fixedPath.isEmpty() || day == day_)) return std::nullopt;
+    if (auto problem = Flush()) return problem;  // what belongs to the day before
     day_ = day;
     const QString path =
         place_.fixedPath.isEmpty() ? QDir(place_.folder).filePath(DailyLogName(nowMs)) : place_.fixedPath;
@@ -80,11 +81,17 @@ std::optional<LogProblem> ReceptionLog::Append(std::span<const std::uint8_t> fra
     if (auto problem = OpenFor(nowMs)) return problem;
     stamp_.assign(1, kTimestampCommand);
     stamp_.insert(stamp_.end(), time.begin(), time.end());
-    buffer_.clear();
     AppendKissFrame(buffer_, stamp_);
     AppendKissFrame(buffer_, frame);
-    const qint64 written = file_.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<qint64>(buffer_.size()));
-    if (written != static_cast<qint64>(buffer_.size())) {
+    return std::nullopt;
+}
+
+std::optional<LogProblem> ReceptionLog::Flush() {
+    if (buffer_.empty()) return std::nullopt;
+    const auto size = static_cast<qint64>(buffer_.size());
+    const qint64 written = file_.write(reinterpret_cast<const char*>(buffer_.data()), size);
+    buffer_.clear();
+    if (written != size) {
         LogProblem problem{path_, file_.errorString()};
         file_.close();  // opened again, and cut back, at the next frame
         return problem;

@@ -32,8 +32,9 @@ struct LogProblem {
 
 // Appends received frames to a KISS log in the program's own format: a
 // timestamp frame with the reception time text before each data frame,
-// both escaped again, written with one write so that each frame reaches the
-// operating system as it arrives. A file that ends inside a frame (the
+// both escaped again. The frames of one piece of input are written with one
+// write when the piece has been read (Flush), so that each frame reaches
+// the operating system as it arrives, before its beacon is reported. A file that ends inside a frame (the
 // program or the machine died mid-write) is cut back to its last FEND when
 // it is opened again, so that the partial frame is never read as a beacon.
 // After a failure the next frame tries again to open the file.
@@ -41,12 +42,18 @@ class ReceptionLog {
 public:
     explicit ReceptionLog(ReceptionLogPlace place) : place_(std::move(place)) {}
 
-    // Writes the timestamp frame of `time` and then `frame` (command byte
-    // first). `nowMs` picks the day's file. Returns the problem if the
-    // frames could not be written.
+    // Adds the timestamp frame of `time` and then `frame` (command byte
+    // first) to what the next Flush writes. `nowMs` picks the day's file.
+    // Returns the problem if the file could not be opened.
     std::optional<LogProblem> Append(std::span<const std::uint8_t> frame, std::string_view time, std::int64_t nowMs);
+    // Writes what was appended since the last Flush; the problem if that failed.
+    std::optional<LogProblem> Flush();
+    bool HasPending() const { return !buffer_.empty(); }
 
-    void Close() { file_.close(); }
+    void Close() {
+        Flush();
+        file_.close();
+    }
     // The file written last, or the one that will be written.
     QString Path() const { return path_; }
 
@@ -62,7 +69,7 @@ private:
     QString path_;
     std::int64_t day_ = 0;  // UTC day (since 1970) of the open daily file
     std::vector<std::uint8_t> stamp_;   // the timestamp frame, unescaped
-    std::vector<std::uint8_t> buffer_;  // what one Append writes
+    std::vector<std::uint8_t> buffer_;  // what the next Flush writes
 };
 
 }  // namespace palux

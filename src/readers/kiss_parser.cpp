@@ -63,6 +63,16 @@ private:
     std::size_t nextFesc_ = kUnknown;
 };
 
+// Position of the first FEND at or after `at`, or the size; the bytes
+// passed over are added to `skipped`.
+std::size_t SkipToFend(std::span<const std::uint8_t> bytes, std::size_t at, long& skipped) {
+    const void* fend = std::memchr(bytes.data() + at, kFend, bytes.size() - at);
+    const std::size_t end =
+        fend == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const std::uint8_t*>(fend) - bytes.data());
+    skipped += static_cast<long>(end - at);
+    return end;
+}
+
 }  // namespace
 
 std::array<char, 2> HexByte(std::uint8_t byte) {
@@ -105,13 +115,8 @@ std::optional<Error> KissParser::Feed(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t KissParser::SkipToFirstFend(std::span<const std::uint8_t> bytes, std::size_t at) {
-    const void* fend = std::memchr(bytes.data() + at, kFend, bytes.size() - at);
-    if (fend == nullptr) {
-        summary_.skippedBytes += static_cast<long>(bytes.size() - at);
-        return bytes.size();
-    }
-    const auto end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(fend) - bytes.data());
-    summary_.skippedBytes += static_cast<long>(end - at);
+    const std::size_t end = SkipToFend(bytes, at, summary_.skippedBytes);
+    if (end == bytes.size()) return end;
     ++summary_.delimiters;
     inFrame_ = true;
     frameStart_ = offset_ + end;
@@ -119,13 +124,8 @@ std::size_t KissParser::SkipToFirstFend(std::span<const std::uint8_t> bytes, std
 }
 
 std::size_t KissParser::SkipDropped(std::span<const std::uint8_t> bytes, std::size_t at) {
-    const void* fend = std::memchr(bytes.data() + at, kFend, bytes.size() - at);
-    if (fend == nullptr) {
-        summary_.droppedBytes += static_cast<long>(bytes.size() - at);
-        return bytes.size();
-    }
-    const auto end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(fend) - bytes.data());
-    summary_.droppedBytes += static_cast<long>(end - at);
+    const std::size_t end = SkipToFend(bytes, at, summary_.droppedBytes);
+    if (end == bytes.size()) return end;
     dropping_ = false;
     OnFend(offset_ + end);  // the dropped frame's bytes are gone: nothing to handle
     return end + 1;

@@ -5,19 +5,25 @@
 namespace palux {
 
 void AppendKissFrame(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> frame) {
-    out.push_back(kFend);
+    // Room for the worst case (every byte escaped), written through a
+    // pointer, then cut to what was written.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * frame.size() + 2);
+    std::uint8_t* at = out.data() + start;
+    *at++ = kFend;
     for (const std::uint8_t b : frame) {
         if (b == kFend) {
-            out.push_back(kFesc);
-            out.push_back(kTfend);
+            *at++ = kFesc;
+            *at++ = kTfend;
         } else if (b == kFesc) {
-            out.push_back(kFesc);
-            out.push_back(kTfesc);
+            *at++ = kFesc;
+            *at++ = kTfesc;
         } else {
-            out.push_back(b);
+            *at++ = b;
         }
     }
-    out.push_back(kFend);
+    *at++ = kFend;
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace palux

@@ -24,16 +24,6 @@ namespace {
 constexpr int kSampleRate = 48000;
 constexpr int kInfoStart = 24;  // the information field after command byte, addresses, control and protocol
 
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // A frame in the monitor form gen_packets reads: "SRC>DEST,VIA:info", with
 // bytes that would upset the text form written as <0xNN>.
 QByteArray MonitorLine(const QByteArray& frame, std::uint8_t spacecraftId) {
@@ -72,13 +62,13 @@ protected:
             const QString text = dir.filePath(QStringLiteral("p%1.txt").arg(k));
             const QString wav = dir.filePath(QStringLiteral("p%1.wav").arg(k));
             // One packet per file: gen_packets keeps the line end of all but the last line.
-            ASSERT_TRUE(Write(text, MonitorLine(frames[k], static_cast<std::uint8_t>(frames[k].at(31)))));
+            ASSERT_TRUE(WriteFileBytes(text, MonitorLine(frames[k], static_cast<std::uint8_t>(frames[k].at(31)))));
             QProcess gen;
             gen.start(QStringLiteral("gen_packets"), {QStringLiteral("-r"), QString::number(kSampleRate),
                                                       QStringLiteral("-o"), wav, text});
             ASSERT_TRUE(gen.waitForFinished(20000));
             ASSERT_EQ(gen.exitCode(), 0) << gen.readAll().toStdString();
-            audio += WavSamples(Read(wav)) + Silence(0.2);
+            audio += WavSamples(FileBytes(wav)) + Silence(0.2);
         }
         audio += Silence(1.0);  // time for the last frame to reach the client before the end of input
     }
@@ -87,7 +77,7 @@ protected:
     bool StartDireWolf(bool pseudoTerminal) {
         kissPort = FreePort();
         const QString conf = dir.filePath(QStringLiteral("direwolf.conf"));
-        if (!Write(conf, QStringLiteral("ADEVICE - null\nARATE %1\nCHANNEL 0\nMODEM 1200\nKISSPORT %2\nAGWPORT 0\n")
+        if (!WriteFileBytes(conf, QStringLiteral("ADEVICE - null\nARATE %1\nCHANNEL 0\nMODEM 1200\nKISSPORT %2\nAGWPORT 0\n")
                              .arg(kSampleRate)
                              .arg(kissPort)
                              .toLatin1())) {
@@ -154,7 +144,7 @@ protected:
 
     void CheckAgainstTheSameFramesFromALogFile() {
         const auto live = RecordsOfLog(dir.filePath(QStringLiteral("r.kss")).toStdString());
-        ASSERT_TRUE(Write(dir.filePath(QStringLiteral("same.kss")), KissFrames(frames)));
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("same.kss")), KissFrames(frames)));
         const auto fromFile = RecordsOfLog(dir.filePath(QStringLiteral("same.kss")).toStdString());
         ASSERT_EQ(fromFile.size(), 3u);
         ASSERT_EQ(live.size(), fromFile.size()) << output.toStdString();
@@ -165,7 +155,7 @@ protected:
         decode.start(QStringLiteral(PALUX_DECODE_EXE), {QStringLiteral("--csv"), dir.filePath(QStringLiteral("d.csv")),
                                                         dir.filePath(QStringLiteral("r.kss"))});
         ASSERT_TRUE(decode.waitForFinished(30000));
-        EXPECT_EQ(Read(dir.filePath(QStringLiteral("d.csv"))), Read(dir.filePath(QStringLiteral("r.csv"))));
+        EXPECT_EQ(FileBytes(dir.filePath(QStringLiteral("d.csv"))), FileBytes(dir.filePath(QStringLiteral("r.csv"))));
     }
 
     void TearDown() override {

@@ -36,11 +36,6 @@ LinkSettings Tcp(quint16 port) {
     return link;
 }
 
-QByteArray FileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 class LiveTcp : public LiveFixture {};
 
 TEST_F(LiveTcp, PeerClosingMidFrameAndComingBack) {

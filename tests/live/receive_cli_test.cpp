@@ -21,17 +21,6 @@
 namespace palux::test {
 namespace {
 
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // A run of palux-receive with the event loop going (the server lives in
 // this process), in the C locale.
 class ReceiveRun {
@@ -79,7 +68,7 @@ QByteArray DecodedCsv(const QString& log, const QString& csv) {
     decode.setProcessEnvironment(env);
     decode.start(QStringLiteral(PALUX_DECODE_EXE), {QStringLiteral("--csv"), csv, log});
     decode.waitForFinished(30000);
-    return Read(csv);
+    return FileBytes(csv);
 }
 
 std::vector<QByteArray> Beacons(int n, int firstSeed = 1) {
@@ -115,7 +104,7 @@ TEST_F(ReceiveCli, OnceDecodesBinaryTimestampsAndItsCsvEqualsTheLogsDecodedCsv) 
     EXPECT_TRUE(lines[0].endsWith(" V"));
     EXPECT_TRUE(run.Err().contains("connected to 127.0.0.1:"));
 
-    const QByteArray csv = Read(Path("r.csv"));
+    const QByteArray csv = FileBytes(Path("r.csv"));
     EXPECT_TRUE(csv.startsWith(QByteArray::fromStdString(CsvHeading(FieldTableCaptions()))));
     EXPECT_EQ(csv.count("\r\n"), 4);
     EXPECT_EQ(DecodedCsv(Path("r.kss"), Path("decoded.csv")), csv);
@@ -164,14 +153,16 @@ TEST_F(ReceiveCli, CsvHeadingWrittenWhenNewOrEmptyAndAnotherHeadingRefused) {
     for (const Case& c : cases) {
         QTemporaryDir folder;
         const QString csv = folder.filePath(QStringLiteral("r.csv"));
-        if (c.before) Write(csv, *c.before);
+        if (c.before) {
+            ASSERT_TRUE(WriteFileBytes(csv, *c.before));
+        }
         ScriptedKissServer server;
         server.Add({AwkwardPieces(KissFrames(Beacons(2)))});
         ReceiveRun run({QStringLiteral("--tcp"), Tcp(server.Port()), QStringLiteral("--once"), QStringLiteral("--log"),
                         folder.filePath(QStringLiteral("r.kss")), QStringLiteral("--csv"), csv});
         ASSERT_TRUE(run.Finish()) << c.name;
         EXPECT_EQ(run.process.exitCode(), c.exitCode) << c.name;
-        const QByteArray after = Read(csv);
+        const QByteArray after = FileBytes(csv);
         if (c.exitCode != 0) {
             EXPECT_EQ(after, *c.before) << c.name;
             EXPECT_TRUE(run.Err().contains("first line is not the heading")) << run.Err().toStdString();
@@ -204,9 +195,9 @@ TEST_P(ReceiveStop, SignalDuringABurstEndsCleanly) {
     EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.process.exitCode(), 0) << run.Err().toStdString();
 
-    const QByteArray log = Read(Path("r.kss"));
+    const QByteArray log = FileBytes(Path("r.kss"));
     EXPECT_TRUE(log.endsWith('\xC0'));
-    const QByteArray csv = Read(Path("r.csv"));
+    const QByteArray csv = FileBytes(Path("r.csv"));
     EXPECT_EQ(DecodedCsv(Path("r.kss"), Path("decoded.csv")), csv);
     const qsizetype rows = csv.count("\r\n") - 1;
     EXPECT_EQ(rows, run.Out().count('\n'));
@@ -214,7 +205,7 @@ TEST_P(ReceiveStop, SignalDuringABurstEndsCleanly) {
     // The beacons logged are the first ones sent, each once.
     const auto logged = RecordsOfLog(Path("r.kss").toStdString());
     ASSERT_EQ(static_cast<qsizetype>(logged.size()), rows);
-    Write(Path("sent.kss"), KissFrames(std::vector<QByteArray>(frames.begin(), frames.begin() + rows)));
+    ASSERT_TRUE(WriteFileBytes(Path("sent.kss"), KissFrames(std::vector<QByteArray>(frames.begin(), frames.begin() + rows))));
     const auto sent = RecordsOfLog(Path("sent.kss").toStdString());
     for (std::size_t k = 0; k < sent.size(); ++k) ASSERT_EQ(logged[k].Value, sent[k].Value) << k;
 }
@@ -245,7 +236,9 @@ TEST_F(ReceiveCli, DefaultLogFolderFromConfIniElseUserDataFolder) {
     };
     for (const Case& c : cases) {
         QFile::remove(Path("conf.ini"));
-        if (!c.confIni.isEmpty()) Write(Path("conf.ini"), c.confIni);
+        if (!c.confIni.isEmpty()) {
+            ASSERT_TRUE(WriteFileBytes(Path("conf.ini"), c.confIni));
+        }
         ScriptedKissServer server;
         server.Add({{KissFrames({BeaconFrameBytes(kSpacecraftJ, 1)})}});
         QProcess run;

@@ -15,17 +15,6 @@ namespace {
 constexpr std::int64_t kDay1 = 1781395199000;  // 2026-06-13 23:59:59.000 UTC
 constexpr std::int64_t kDay2 = 1781395200000;  // 2026-06-14 00:00:00.000 UTC
 
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 std::span<const std::uint8_t> Span(const QByteArray& b) {
     return {reinterpret_cast<const std::uint8_t*>(b.constData()), static_cast<std::size_t>(b.size())};
 }
@@ -36,10 +25,12 @@ TEST(ReceptionLog, TimestampFrameBeforeEachDataFrameEscapedAgain) {
     ReceptionLog log({QString(), path});
     const QByteArray frame("\x00\xC0\xDB\x41", 4);
     ASSERT_FALSE(log.Append(Span(frame), "2016-10-05 17:49:30.123", kDay1).has_value());
-    EXPECT_EQ(Read(path), KissFrames({TextTimestampFrame("2016-10-05 17:49:30.123"), frame}));
-    // Written through at once: visible before the log is closed.
+    ASSERT_FALSE(log.Flush().has_value());
+    EXPECT_EQ(FileBytes(path), KissFrames({TextTimestampFrame("2016-10-05 17:49:30.123"), frame}));
+    // Written through at each flush: visible before the log is closed.
     ASSERT_FALSE(log.Append(Span(frame), "t", kDay1).has_value());
-    EXPECT_EQ(Read(path), KissFrames({TextTimestampFrame("2016-10-05 17:49:30.123"), frame, TextTimestampFrame("t"), frame}));
+    ASSERT_FALSE(log.Flush().has_value());
+    EXPECT_EQ(FileBytes(path), KissFrames({TextTimestampFrame("2016-10-05 17:49:30.123"), frame, TextTimestampFrame("t"), frame}));
 }
 
 struct CutCase {
@@ -63,10 +54,11 @@ TEST(ReceptionLog, ReopenedLogEndingInsideAFrameIsCutBackToItsLastFend) {
     for (const CutCase& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("r.kss"));
-        Write(path, c.before);
+        ASSERT_TRUE(WriteFileBytes(path, c.before));
         ReceptionLog log({QString(), path});
         ASSERT_FALSE(log.Append(Span(next), "b", kDay1).has_value()) << c.name;
-        EXPECT_EQ(Read(path), c.kept + KissFrames({TextTimestampFrame("b"), next})) << c.name;
+        ASSERT_FALSE(log.Flush().has_value()) << c.name;
+        EXPECT_EQ(FileBytes(path), c.kept + KissFrames({TextTimestampFrame("b"), next})) << c.name;
         // The partial beacon never decodes; the whole ones do.
         EXPECT_EQ(RecordsOfLog(path.toStdString()).size(), c.records) << c.name;
     }
@@ -79,7 +71,8 @@ TEST(ReceptionLog, DailyFilesByUtcDateWithRolloverAtMidnight) {
     const QByteArray frame = BeaconFrameBytes(kSpacecraftJ, 1);
     ASSERT_FALSE(log.Append(Span(frame), "1", kDay1).has_value());
     EXPECT_EQ(log.Path(), folder + QStringLiteral("/palux-20260613.kss"));
-    ASSERT_FALSE(log.Append(Span(frame), "2", kDay2).has_value());
+    ASSERT_FALSE(log.Append(Span(frame), "2", kDay2).has_value());  // the day before's frame is written first
+    ASSERT_FALSE(log.Flush().has_value());
     EXPECT_EQ(log.Path(), folder + QStringLiteral("/palux-20260614.kss"));
     EXPECT_EQ(RecordsOfLog((folder + QStringLiteral("/palux-20260613.kss")).toStdString()).size(), 1u);
     EXPECT_EQ(RecordsOfLog((folder + QStringLiteral("/palux-20260614.kss")).toStdString()).at(0).Time, "2");
@@ -95,7 +88,7 @@ TEST(ReceptionLog, FolderFromLogPathElseUserDataFolder) {
 
 TEST(ReceptionLog, FailureNamesPathAndReason) {
     QTemporaryDir dir;
-    Write(dir.filePath(QStringLiteral("file")), "x");
+    ASSERT_TRUE(WriteFileBytes(dir.filePath(QStringLiteral("file")), "x"));
     const QString path = dir.filePath(QStringLiteral("file/r.kss"));  // a file where a folder should be
     ReceptionLog log({QString(), path});
     const QByteArray frame = BeaconFrameBytes(kSpacecraftJ, 1);

@@ -3,6 +3,8 @@
 #include <memory>
 #include <span>
 
+#include <QFile>
+
 #include "kiss_bytes.h"
 #include "mklog/log_generator.h"
 #include "readers/kiss_reader.h"
@@ -50,6 +52,16 @@ std::vector<QByteArray> AwkwardPieces(const QByteArray& bytes, int seed) {
         at += n;
     }
     return pieces;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 std::vector<TelemetryRecord> RecordsOfLog(const std::string& path, std::uint8_t spacecraftId) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QString>
 
 #include "decoding/decoder_state.h"
 
@@ -34,6 +35,10 @@ QByteArray KissFrames(const std::vector<QByteArray>& frames);
 // `bytes` cut into pieces of awkward sizes (1, 2, 3, 7, 13, ... bytes,
 // changing with `seed`), as a link may deliver them.
 std::vector<QByteArray> AwkwardPieces(const QByteArray& bytes, int seed = 0);
+
+// A file's bytes (empty when it cannot be read), and writing them.
+QByteArray FileBytes(const QString& path);
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 
 // The records a log file gives when read as File > Open reads it.
 std::vector<TelemetryRecord> RecordsOfLog(const std::string& path, std::uint8_t spacecraftId = kSpacecraftJ);
