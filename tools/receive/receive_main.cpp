@@ -1,6 +1,7 @@
 // palux-receive: live reception from a KISS TNC without a window.
 
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -32,22 +33,16 @@ void Err(const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
 }
 
-// SIGINT and SIGTERM end the event loop from inside it: the handler only
-// writes a byte into a pipe that the loop watches.
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(signalPipe[1], &byte, 1);
-}
-
-bool CatchStopSignals() {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return false;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+// SIGINT and SIGTERM are blocked and taken from a signal file descriptor
+// that the event loop watches, so that they end the loop between two pieces
+// of input. Called before any thread starts, which then inherits the mask.
+int StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 // conf.ini beside the program, as the window reads it.
@@ -75,7 +70,7 @@ char SeparatorOf(const QLocale& locale) {
     return point.size() == 1 && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
-int Run(QCoreApplication& app, const ReceiveRequest& request) {
+int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
     const QLocale locale = QLocale::system();
     CsvAppender csv(locale);
     if (!request.csvPath.isEmpty()) {
@@ -122,8 +117,12 @@ int Run(QCoreApplication& app, const ReceiveRequest& request) {
     QObject::connect(&receiver, &LiveReceiver::finished,
                      [&](bool wasConnected) { app.exit(wasConnected ? kExitOk : kExitNoConnection); });
 
-    QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, [&] { app.exit(kExitOk); });
+    QSocketNotifier stop(stopSignals, QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, [&] {
+        signalfd_siginfo info;
+        [[maybe_unused]] const auto n = ::read(stopSignals, &info, sizeof info);
+        app.exit(kExitOk);
+    });
 
     receiver.Start();
     const int code = app.exec();
@@ -145,7 +144,8 @@ int Run(QCoreApplication& app, const ReceiveRequest& request) {
 }  // namespace palux
 
 int main(int argc, char** argv) {
-    if (!palux::CatchStopSignals()) {
+    const int stopSignals = palux::StopSignals();
+    if (stopSignals < 0) {
         std::perror("palux-receive: cannot catch SIGINT and SIGTERM");
         return 1;
     }
@@ -164,5 +164,5 @@ int main(int argc, char** argv) {
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return palux::kExitOk;
     }
-    return palux::Run(app, *request);
+    return palux::Run(app, *request, stopSignals);
 }
