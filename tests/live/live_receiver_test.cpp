@@ -108,14 +108,20 @@ TEST_F(LiveTcp, HundredKilobyteFrameWithoutFendThenGoodFrames) {
     EXPECT_TRUE(SameRecords(RecordsOfLog(LogPath().toStdString()), beacons));
 }
 
-TEST_F(LiveTcp, ReceptionLogInReadOnlyFolderIsReportedAndReceptionGoesOn) {
+class LogFault : public LiveFixture, public ::testing::WithParamInterface<const char*> {};
+
+// A reception log that cannot be written (read-only folder, full disk) is
+// reported once with its path and reason, and reception goes on; what the
+// log holds afterwards reads back without a partial beacon.
+TEST_P(LogFault, ReportedOnceAndReceptionGoesOn) {
     const QString problem = reliability::UsePrivateMounts();
     if (!problem.isEmpty()) GTEST_SKIP() << "no private mounts: " << problem.toStdString();
-    const QString folder = dir.filePath(QStringLiteral("readonly"));
+    const QString folder = dir.filePath(QStringLiteral("logs"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    reliability::ScratchFileSystem fs(folder, 1 << 20);
+    reliability::ScratchFileSystem fs(folder, 64 * 1024);
     ASSERT_TRUE(fs.Mounted()) << fs.Problem().toStdString();
-    ASSERT_TRUE(fs.MakeReadOnly()) << fs.Problem().toStdString();
+    const bool readOnly = QByteArray(GetParam()) == "ReadOnlyFolder";
+    ASSERT_TRUE(readOnly ? fs.MakeReadOnly() : fs.FillUp(QStringLiteral("filler"))) << fs.Problem().toStdString();
 
     ScriptedKissServer server;
     server.Add({AwkwardPieces(KissFrames({kA, kB, kC}))});
@@ -125,13 +131,18 @@ TEST_F(LiveTcp, ReceptionLogInReadOnlyFolderIsReportedAndReceptionGoesOn) {
     QObject::connect(receiver.get(), &LiveReceiver::finished, [&] { over = true; });
     receiver->Start();
     ASSERT_TRUE(WaitFor([&] { return over; }));
+    receiver->Stop();
 
-    EXPECT_EQ(beacons.size(), 3u);  // reception went on
+    EXPECT_EQ(HexDumps(beacons), (std::vector<std::string>{Hex(kA), Hex(kB), Hex(kC)}));  // reception went on
     ASSERT_EQ(logFailures.size(), 1u);  // reported once, not per frame
     EXPECT_EQ(logFailures[0].first, logPath);
-    EXPECT_FALSE(logFailures[0].second.isEmpty());
-    EXPECT_FALSE(QFile::exists(logPath));
+    EXPECT_EQ(logFailures[0].second.isEmpty(), false);
+    const auto logged = HexDumps(RecordsOfLog(logPath.toStdString()));
+    EXPECT_TRUE(std::equal(logged.begin(), logged.end(), HexDumps(beacons).begin()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, LogFault, ::testing::Values("ReadOnlyFolder", "FullDisk"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace palux::test
