@@ -136,7 +136,7 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
             .arg(c.bytes)
             .arg(c.droppedFrames)
             .arg(c.reconnects)
-            .arg(receiver.LogPath()));
+            .arg(receiver.LogPath().isEmpty() ? QStringLiteral("none written") : receiver.LogPath()));
     return code;
 }
 
