@@ -108,6 +108,23 @@ TEST_F(LiveTcp, HundredKilobyteFrameWithoutFendThenGoodFrames) {
     EXPECT_TRUE(SameRecords(RecordsOfLog(LogPath().toStdString()), beacons));
 }
 
+TEST_F(LiveTcp, SpacecraftSwitchTakesEffectForTheNextFrames) {
+    ScriptedKissServer server;
+    server.Add({{KissFrames({kA, kOther})}, false});
+    server.Add({{KissFrames({kB, kOther})}});
+    Make(Tcp(server.Port()));
+    receiver->SetSpacecraft(kSpacecraftK);
+    receiver->Start();
+    ASSERT_TRUE(WaitFor([&] { return beacons.size() == 1 && server.Finished() == 1; }));
+    receiver->SetSpacecraft(kSpacecraftJ);
+    receiver->Stop();
+    receiver->Start();
+    ASSERT_TRUE(WaitFor([&] { return beacons.size() == 2 && server.Finished() == 2; }));
+    receiver->Stop();
+    EXPECT_EQ(HexDumps(beacons), (std::vector<std::string>{Hex(kOther), Hex(kB)}));
+    EXPECT_EQ(hexLines.size(), 4u);  // every data frame is logged, whichever spacecraft
+}
+
 class LogFault : public LiveFixture, public ::testing::WithParamInterface<const char*> {};
 
 // A reception log that cannot be written (read-only folder, full disk) is
