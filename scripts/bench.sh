@@ -2,7 +2,9 @@
 # Builds and runs the benchmarks (not part of the test command):
 #   scripts/bench.sh [benchmark filter]
 # Speed: reading and decoding, the window's Open, ShowRecord, PlotField with
-# drawing, CSV writing, all at 10,000 beacons. Memory: the peak resident set
+# drawing, CSV writing, all at 10,000 beacons; palux-receive decoding and
+# logging a 10,000-beacon burst over local TCP, and its memory over
+# 1,000,000 frames. Memory: the peak resident set
 # of palux-decode and of the window holding a 10,000-beacon log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,5 +17,7 @@ for b in reader_bench export_bench chart_bench window_bench; do
   echo "== $b"
   "$build/bench/$b" --benchmark_filter="$filter"
 done
+echo "== palux-receive over local TCP"
+"$build/bench/receive_bench" "$build/tools/palux-receive"
 echo "== peak memory"
 "$root/bench/peak_memory.sh" "$build"

@@ -38,6 +38,12 @@ void ApplySetting(std::string_view key, std::string_view value, ConfSettings& se
         settings.imagePath = std::move(path);
     } else if (EqualsIgnoringCase(key, "SCREENSHOT")) {
         settings.screenshotVisible = EqualsIgnoringCase(value, "YES");
+    } else if (EqualsIgnoringCase(key, "LOG_PATH")) {
+        if (value.empty()) {
+            settings.logPath.reset();
+        } else {
+            settings.logPath = std::string(value);
+        }
     }
 }
 

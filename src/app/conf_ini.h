@@ -10,6 +10,7 @@ namespace palux {
 struct ConfSettings {
     std::optional<std::string> imagePath;   // picture folder, ends in "/" or "\"
     std::optional<bool> screenshotVisible;  // the "S" button
+    std::optional<std::string> logPath;     // LOG_PATH: folder of the reception logs
 };
 
 // Reads the text of conf.ini. Lines end at LF or CR LF; an empty line or

@@ -70,6 +70,25 @@ std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldC
     return out;
 }
 
+std::string CsvHeading(const std::array<QString, kFieldCount>& captions) {
+    std::string out;
+    AppendHeading(out, captions);
+    return out;
+}
+
+void AppendCsvLine(std::string& out, const TelemetryRecord& record, const RegionalSettings& settings) {
+    AppendRecord(out, record, DecimalSeparatorByte(FileRegionalSettings(settings).numbers));
+}
+
+std::array<QString, kFieldCount> FieldTableCaptions() {
+    std::array<QString, kFieldCount> captions;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const std::string_view c = kFieldTable[i].caption;
+        captions[i] = QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()));
+    }
+    return captions;
+}
+
 WriteResult WriteCsvFile(const std::string& path, const RecordStore& store,
                          const std::array<QString, kFieldCount>& captions, const RegionalSettings& settings) {
     return WriteFileAtomically(path, CsvBytes(store, captions, settings));

@@ -20,6 +20,15 @@ namespace palux {
 std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions,
                      const RegionalSettings& settings);
 
+// The same CSV a line at a time, for a file that grows as records arrive:
+// the heading line, and the line of one record, each exactly as CsvBytes
+// writes it.
+std::string CsvHeading(const std::array<QString, kFieldCount>& captions);
+void AppendCsvLine(std::string& out, const TelemetryRecord& record, const RegionalSettings& settings);
+
+// The field table's captions, as the window's field rows show them.
+std::array<QString, kFieldCount> FieldTableCaptions();
+
 // Writes them atomically (temporary file renamed into place).
 WriteResult WriteCsvFile(const std::string& path, const RecordStore& store,
                          const std::array<QString, kFieldCount>& captions, const RegionalSettings& settings);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "decoding/binary_time.h"
 #include "decoding/frame_decoder.h"
 
 namespace palux {
@@ -62,6 +63,16 @@ private:
     std::size_t nextFesc_ = kUnknown;
 };
 
+// Position of the first FEND at or after `at`, or the size; the bytes
+// passed over are added to `skipped`.
+std::size_t SkipToFend(std::span<const std::uint8_t> bytes, std::size_t at, long& skipped) {
+    const void* fend = std::memchr(bytes.data() + at, kFend, bytes.size() - at);
+    const std::size_t end =
+        fend == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const std::uint8_t*>(fend) - bytes.data());
+    skipped += static_cast<long>(end - at);
+    return end;
+}
+
 }  // namespace
 
 std::array<char, 2> HexByte(std::uint8_t byte) {
@@ -71,16 +82,27 @@ std::array<char, 2> HexByte(std::uint8_t byte) {
 std::optional<Error> KissParser::Feed(std::span<const std::uint8_t> bytes) {
     if (summary_.error) return summary_.error;
     std::size_t at = 0;
-    if (!inFrame_) at = SkipToFirstFend(bytes);
-
     SpecialByteFinder finder(bytes);
     while (at < bytes.size()) {
+        if (dropping_) {
+            at = SkipDropped(bytes, at);
+            continue;
+        }
+        if (!inFrame_) {
+            at = SkipToFirstFend(bytes, at);
+            continue;
+        }
         if (!escapePending_) {
             // Most bytes need no attention: copy the run up to the next FEND
             // or FESC at once.
             const std::size_t stop = finder.Next(at);
             if (stop != at) {
-                if (!PutRun(bytes.subspan(at, stop - at))) return Fail(TooLong());
+                const std::size_t stored = PutRun(bytes.subspan(at, stop - at));
+                if (stored != stop - at) {
+                    if (auto error = Overlong(0)) return Fail(*error);
+                    at += stored;
+                    continue;
+                }
                 at = stop;
                 if (at == bytes.size()) break;
             }
@@ -92,27 +114,42 @@ std::optional<Error> KissParser::Feed(std::span<const std::uint8_t> bytes) {
     return std::nullopt;
 }
 
-std::size_t KissParser::SkipToFirstFend(std::span<const std::uint8_t> bytes) {
-    const void* fend = bytes.empty() ? nullptr : std::memchr(bytes.data(), kFend, bytes.size());
-    if (fend == nullptr) {
-        summary_.skippedBytes += static_cast<long>(bytes.size());
-        return bytes.size();
-    }
-    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(fend) - bytes.data());
-    summary_.skippedBytes += static_cast<long>(at);
+std::size_t KissParser::SkipToFirstFend(std::span<const std::uint8_t> bytes, std::size_t at) {
+    const std::size_t end = SkipToFend(bytes, at, summary_.skippedBytes);
+    if (end == bytes.size()) return end;
     ++summary_.delimiters;
     inFrame_ = true;
-    frameStart_ = offset_ + at;
-    return at + 1;
+    frameStart_ = offset_ + end;
+    return end + 1;
 }
 
-bool KissParser::PutRun(std::span<const std::uint8_t> run) {
+std::size_t KissParser::SkipDropped(std::span<const std::uint8_t> bytes, std::size_t at) {
+    const std::size_t end = SkipToFend(bytes, at, summary_.droppedBytes);
+    if (end == bytes.size()) return end;
+    dropping_ = false;
+    OnFend(offset_ + end);  // the dropped frame's bytes are gone: nothing to handle
+    return end + 1;
+}
+
+std::optional<Error> KissParser::Overlong(long lost) {
+    if (policy_.overlong == OverlongFrames::Stop) return TooLong();
+    const Error error = TooLong();
+    ++summary_.droppedFrames;
+    summary_.droppedBytes += lost;
+    dropping_ = true;
+    escapePending_ = false;
+    length_ = 0;
+    if (policy_.observer != nullptr) policy_.observer->FrameDropped(error);
+    return std::nullopt;
+}
+
+std::size_t KissParser::PutRun(std::span<const std::uint8_t> run) {
     const std::size_t room = static_cast<std::size_t>(kFrameBufferSize - length_);
     const std::size_t fits = std::min(run.size(), room);
     std::memcpy(state_.FrameBuffer.data() + 1 + length_, run.data(), fits);
     length_ += static_cast<int>(fits);
     summary_.frameBytes += static_cast<long>(fits);
-    return fits == run.size();
+    return fits;
 }
 
 std::optional<Error> KissParser::TakeSpecial(std::uint8_t b, std::uint64_t offset) {
@@ -120,16 +157,25 @@ std::optional<Error> KissParser::TakeSpecial(std::uint8_t b, std::uint64_t offse
         escapePending_ = false;
         if (b == kTfend || b == kTfesc) {
             ++summary_.escapes;
-            if (!Put(b == kTfend ? kFend : kFesc)) return TooLong();
+            if (!Put(b == kTfend ? kFend : kFesc)) return Overlong(1);
             return std::nullopt;
         }
-        if (!Put(kFesc)) return TooLong();  // a FESC before any other byte stands for itself
+        // A FESC before any other byte stands for itself.
+        if (!Put(kFesc)) {
+            if (auto error = Overlong(1)) return error;
+            if (b == kFend) {  // it still ends the dropped frame
+                dropping_ = false;
+                return OnFend(offset);
+            }
+            ++summary_.droppedBytes;
+            return std::nullopt;
+        }
     }
     if (b == kFend) return OnFend(offset);
     if (b == kFesc) {
         escapePending_ = true;
     } else if (!Put(b)) {
-        return TooLong();
+        return Overlong(1);
     }
     return std::nullopt;
 }
@@ -140,7 +186,9 @@ std::optional<Error> KissParser::Finish() {
     finished_ = true;
     if (escapePending_) {
         escapePending_ = false;
-        if (!Put(kFesc)) return Fail(TooLong());
+        if (!Put(kFesc)) {
+            if (auto error = Overlong(1)) return Fail(*error);
+        }
     }
     if (length_ > 0) {
         if (auto error = HandleFrame(false)) return Fail(*error);
@@ -164,10 +212,16 @@ std::optional<Error> KissParser::HandleFrame(bool closed) {
     WriteFrameHex(frame + 1, length_, state_.FrameHex);
     ++summary_.frames;
     if (!closed) ++summary_.cutOff;
+    if (policy_.observer != nullptr) policy_.observer->BeforeFrame(std::span(frame + 1, static_cast<std::size_t>(length_)), closed);
 
     if (frame[1] == kTimestampCommand) {
         ++summary_.timestampFrames;
-        state_.FrameTime.assign(reinterpret_cast<const char*>(frame + 2), static_cast<std::size_t>(length_ - 1));
+        const std::span<const std::uint8_t> time(frame + 2, static_cast<std::size_t>(std::max(length_ - 1, 0)));
+        if (auto text = BinaryTimeText(time)) {
+            state_.FrameTime = std::move(*text);
+        } else {
+            state_.FrameTime.assign(reinterpret_cast<const char*>(time.data()), time.size());
+        }
         return std::nullopt;
     }
 

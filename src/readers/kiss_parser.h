@@ -11,6 +11,30 @@
 
 namespace palux {
 
+// What to do with a frame longer than the frame buffer.
+enum class OverlongFrames {
+    Stop,  // the read ends with the error (reading a file)
+    Drop,  // drop, count and report it; read on from the next FEND (live link)
+};
+
+// Sees each frame as it ends, before the parser handles it, and the frames
+// the parser drops. A live link uses it to log the frames it receives and
+// to set FrameTime before a beacon is decoded.
+class FrameObserver {
+public:
+    virtual ~FrameObserver() = default;
+    // `frame` is the de-escaped frame, command byte first; `closed` is false
+    // for a frame cut off by the end of the stream.
+    virtual void BeforeFrame(std::span<const std::uint8_t> frame, bool closed) = 0;
+    // A frame was dropped under OverlongFrames::Drop; `error` says why.
+    virtual void FrameDropped(const Error& error) = 0;
+};
+
+struct KissParserPolicy {
+    OverlongFrames overlong = OverlongFrames::Stop;
+    FrameObserver* observer = nullptr;  // not owned; may be null
+};
+
 // Cuts a stream of KISS bytes into frames and handles each frame as soon as
 // it is complete. The stream may arrive in pieces of any size: the frames,
 // hex log lines, records and counts that come out do not depend on where it
@@ -33,9 +57,19 @@ namespace palux {
 //   SpacecraftId.
 // A frame cut off by the end of the stream is still logged or sets
 // FrameTime, but never decoded.
+//
+// A timestamp frame of exactly 8 bytes after the command byte whose first
+// byte is 0 is a binary time (milliseconds since 1970, big-endian, as
+// gr-satellites writes it): FrameTime becomes its text
+// "yyyy-MM-dd HH:mm:ss.zzz" (UTC). A text time never holds a NUL byte.
+//
+// What happens to a frame longer than the buffer is the policy's choice:
+// reading a file stops there; a live link drops the frame, counts and
+// reports it, and reads on from the next FEND.
 class KissParser {
 public:
-    KissParser(DecoderState& state, ReaderHost& host) : state_(state), host_(host) {}
+    KissParser(DecoderState& state, ReaderHost& host, const KissParserPolicy& policy = {})
+        : state_(state), host_(host), policy_(policy) {}
 
     // Handles the next bytes of the stream. Returns the error that ends the
     // read (frame longer than the buffer, store full); once failed, the
@@ -57,11 +91,19 @@ private:
         ++summary_.frameBytes;
         return true;
     }
-    // Adds a run of plain bytes; false when they do not all fit (the part
-    // that fits is stored, as byte by byte).
-    bool PutRun(std::span<const std::uint8_t> run);
-    // Skips the bytes before the first FEND; returns the position after it.
-    std::size_t SkipToFirstFend(std::span<const std::uint8_t> bytes);
+    // Adds a run of plain bytes as far as they fit (as byte by byte);
+    // returns how many were stored.
+    std::size_t PutRun(std::span<const std::uint8_t> run);
+    // Skips the bytes from `at` up to the first FEND; returns the position
+    // after it.
+    std::size_t SkipToFirstFend(std::span<const std::uint8_t> bytes, std::size_t at);
+    // Skips the rest of a dropped frame up to the next FEND, which opens
+    // the next frame; returns the position after it.
+    std::size_t SkipDropped(std::span<const std::uint8_t> bytes, std::size_t at);
+    // The open frame does not fit: the error that ends the read, or, when
+    // the policy drops such frames, nothing after dropping it (`lost`:
+    // bytes of it that no other count holds).
+    std::optional<Error> Overlong(long lost);
     // Handles a FEND or FESC, or any byte that follows a pending FESC.
     std::optional<Error> TakeSpecial(std::uint8_t byte, std::uint64_t offset);
     std::optional<Error> OnFend(std::uint64_t offset);
@@ -71,7 +113,9 @@ private:
 
     DecoderState& state_;
     ReaderHost& host_;
+    KissParserPolicy policy_;
     KissReadSummary summary_;
+    bool dropping_ = false;       // skipping a dropped frame up to the next FEND
     bool inFrame_ = false;        // a FEND has been seen
     bool escapePending_ = false;  // the last byte was a FESC not yet resolved
     int length_ = 0;              // de-escaped bytes of the open frame

@@ -30,8 +30,10 @@ struct KissReadSummary {
     long otherSpacecraft = 0;     // beacons of the spacecraft not selected
     long cutOff = 0;              // frames cut off by the end of the input
     long skippedBytes = 0;        // bytes outside any frame (before the first FEND)
-    // Where the other input bytes went; without error the four add up to
-    // the input's size.
+    long droppedFrames = 0;       // frames too long, dropped (live links only)
+    long droppedBytes = 0;        // bytes of dropped frames that no other count holds
+    // Where the other input bytes went; without error the four add up, with
+    // skippedBytes and droppedBytes, to the input's size.
     long delimiters = 0;          // FEND bytes
     long escapes = 0;             // FESC bytes that began an escape pair
     long frameBytes = 0;          // bytes stored into frames, after de-escaping

@@ -73,6 +73,22 @@ TEST_F(CsvBytesTest, WritesRecordsUpToRecordCountOnly) {
     }
 }
 
+// A CSV grown a line at a time is the same CSV, in every locale.
+TEST_F(CsvBytesTest, HeadingAndLinesOneByOneGiveTheSameBytes) {
+    for (int n = 1; n <= 3; ++n) {
+        Slot(n).Time = "2016-10-05 17:49:3" + std::to_string(n);
+        for (int i = 0; i < kFieldCount; ++i) Slot(n).Value[static_cast<std::size_t>(i)] = n * 1000.5 - i * 3.25;
+    }
+    store->RecordCount = 3;
+    EXPECT_EQ(FieldTableCaptions(), captions);
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Japanese, QLocale::Japan), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+        std::string grown = CsvHeading(captions);
+        for (int n = 1; n <= 3; ++n) AppendCsvLine(grown, Slot(n), locale);
+        EXPECT_EQ(grown, CsvBytes(*store, captions, locale)) << locale.name().toStdString();
+    }
+}
+
 TEST_F(CsvBytesTest, ValuesAsTwoDecimalTextInTheLocale) {
     Slot(1).Time = "2016-10-05 17:49:30";
     Slot(1).Value[3] = 3.14159;

@@ -13,10 +13,6 @@
 namespace palux {
 namespace {
 
-constexpr std::uint8_t kFend = 0xC0;
-constexpr std::uint8_t kFesc = 0xDB;
-constexpr std::uint8_t kTfend = 0xDC;
-constexpr std::uint8_t kTfesc = 0xDD;
 constexpr std::uint8_t kDataCommand = 0;
 constexpr std::uint8_t kTimestampCommand = 9;
 constexpr std::string_view kPayloadTag = "PALUXR";
@@ -166,22 +162,6 @@ private:
 };
 
 }  // namespace
-
-void AppendKissFrame(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> frame) {
-    out.push_back(kFend);
-    for (const std::uint8_t b : frame) {
-        if (b == kFend) {
-            out.push_back(kFesc);
-            out.push_back(kTfend);
-        } else if (b == kFesc) {
-            out.push_back(kFesc);
-            out.push_back(kTfesc);
-        } else {
-            out.push_back(b);
-        }
-    }
-    out.push_back(kFend);
-}
 
 std::vector<std::uint8_t> BeaconFrame(std::uint8_t spacecraftId, const std::array<double, kFieldCount>& intended,
                                       std::array<double, kFieldCount>& encoded) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/field_table.h"
+#include "readers/kiss_writer.h"  // AppendKissFrame
 
 namespace palux {
 
@@ -47,9 +48,6 @@ public:
     virtual void Write(std::span<const std::uint8_t> bytes) = 0;
     virtual void Beacon(const GeneratedBeacon&) {}
 };
-
-// Appends one KISS frame: FEND, the bytes with C0 and DB escaped, FEND.
-void AppendKissFrame(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> frame);
 
 // The bytes of a beacon frame (before KISS escaping), command byte first,
 // whose fields decode to `encoded`, the representable values nearest

@@ -1,0 +1,154 @@
+#include "live/live_receiver.h"
+
+#include <QDateTime>
+#include <QMetaMethod>
+
+#include "decoding/binary_time.h"
+
+namespace palux {
+namespace {
+
+constexpr qint64 kSliceBytes = 64 * 1024;  // well under a full store of beacons
+constexpr int kSlicesPerTurn = 4;          // then the event loop runs again
+
+}  // namespace
+
+LiveReceiver::LiveReceiver(LiveOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), state_(std::make_unique<DecoderState>()), log_(options_.log) {
+    qRegisterMetaType<palux::LinkStatus>();
+    qRegisterMetaType<palux::LiveCounts>();
+    state_->SpacecraftId = options_.spacecraftId;
+    buffer_.resize(kSliceBytes);
+    connection_ = new LinkConnection(options_.link, options_.timings, options_.reconnect, this);
+    connect(connection_, &LinkConnection::statusChanged, this, [this](const LinkStatus& status) {
+        counts_.reconnects = connection_->Reconnects();
+        emit statusChanged(status);
+        emit countsChanged(counts_);
+    });
+    connect(connection_, &LinkConnection::deviceOpened, this, &LiveReceiver::ReadFrom);
+    connect(connection_, &LinkConnection::deviceClosing, this, [this] { EndOfDevice(); });
+    connect(connection_, &LinkConnection::finished, this, &LiveReceiver::finished);
+}
+
+LiveReceiver::~LiveReceiver() {
+    connection_->disconnect(this);
+    delete connection_;  // before the parser and the state it reads into
+    connection_ = nullptr;
+}
+
+void LiveReceiver::Start() { connection_->Start(); }
+
+void LiveReceiver::Stop() {
+    connection_->Stop();
+    EndOfDevice();
+    log_.Close();
+}
+
+LinkStatus LiveReceiver::Status() const { return connection_->Status(); }
+
+void LiveReceiver::SetSpacecraft(std::uint8_t spacecraftId) { state_->SpacecraftId = spacecraftId; }
+
+void LiveReceiver::ReadFrom(QIODevice* device) {
+    EndOfDevice();
+    device_ = device;
+    NewParser();
+    peerTimePending_ = false;
+    readConnection_ = connect(device, &QIODevice::readyRead, this, &LiveReceiver::ReadSlice);
+    if (device->bytesAvailable() > 0) ReadSlice();
+}
+
+void LiveReceiver::NewParser() {
+    ReaderHost& host = *this;
+    parser_.emplace(*state_, host, KissParserPolicy{OverlongFrames::Drop, static_cast<FrameObserver*>(this)});
+}
+
+void LiveReceiver::EndOfDevice() {
+    if (!device_) return;
+    ReadAll();
+    disconnect(readConnection_);
+    device_ = nullptr;
+    parser_.reset();  // a frame still open was cut off: it is not whole
+    peerTimePending_ = false;
+    emit countsChanged(counts_);
+}
+
+void LiveReceiver::ReadSlice() {
+    slicePending_ = false;
+    if (!device_) return;
+    hexWanted_ = isSignalConnected(QMetaMethod::fromSignal(&LiveReceiver::hexLine));
+    const LiveCounts before = counts_;
+    for (int k = 0; k < kSlicesPerTurn && device_; ++k) {
+        const qint64 n = device_->read(buffer_.data(), kSliceBytes);
+        if (n <= 0) break;
+        Feed(std::span(reinterpret_cast<const std::uint8_t*>(buffer_.constData()), static_cast<std::size_t>(n)));
+    }
+    if (counts_.bytes != before.bytes) emit countsChanged(counts_);
+    // More is waiting: read it after the event loop has had its turn.
+    if (device_ && device_->bytesAvailable() > 0 && !slicePending_) {
+        slicePending_ = true;
+        QMetaObject::invokeMethod(this, &LiveReceiver::ReadSlice, Qt::QueuedConnection);
+    }
+}
+
+void LiveReceiver::ReadAll() {
+    if (!device_->isOpen()) return;
+    hexWanted_ = isSignalConnected(QMetaMethod::fromSignal(&LiveReceiver::hexLine));
+    for (;;) {
+        const qint64 n = device_->read(buffer_.data(), kSliceBytes);
+        if (n <= 0) break;
+        Feed(std::span(reinterpret_cast<const std::uint8_t*>(buffer_.constData()), static_cast<std::size_t>(n)));
+    }
+}
+
+void LiveReceiver::Feed(std::span<const std::uint8_t> bytes) {
+    counts_.bytes += static_cast<qint64>(bytes.size());
+    if (auto error = parser_->Feed(bytes)) {
+        // Not expected with the live rules; start afresh rather than stop.
+        emit frameDropped(QString::fromStdString(error->description));
+        NewParser();
+    }
+    // The frames of this piece reach the log before their beacons go out.
+    if (log_.HasPending()) NoteLog(log_.Flush());
+    // This link keeps no records: each goes out as it is decoded, and the
+    // store starts afresh, so it never fills.
+    RecordStore& store = state_->Store;
+    for (int r = 1; r <= store.RecordCount; ++r) {
+        ++counts_.beacons;
+        emit beaconDecoded(store.Records[static_cast<std::size_t>(r)]);
+    }
+    store.RecordCount = 0;
+}
+
+void LiveReceiver::AppendHexLog(std::string_view line) {
+    if (hexWanted_) emit hexLine(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+void LiveReceiver::BeforeFrame(std::span<const std::uint8_t> frame, bool closed) {
+    if (!closed) return;  // only Finish cuts frames off, and a live link never calls it
+    ++counts_.frames;
+    if (frame[0] == kTimestampCommand) {
+        peerTimePending_ = true;  // the parser sets FrameTime from it next
+        return;
+    }
+    const std::int64_t now = Now();
+    if (!peerTimePending_) state_->FrameTime = UtcTimeText(now);
+    peerTimePending_ = false;
+    if (auto problem = log_.Append(frame, state_->FrameTime, now)) NoteLog(problem);
+}
+
+void LiveReceiver::NoteLog(const std::optional<LogProblem>& problem) {
+    if (problem && !logFailing_) emit logFailed(problem->path, problem->reason);
+    if (!problem && logFailing_) emit logRecovered(log_.Path());
+    logFailing_ = problem.has_value();
+}
+
+void LiveReceiver::FrameDropped(const Error& error) {
+    ++counts_.droppedFrames;
+    emit frameDropped(QString::fromStdString(error.description));
+}
+
+std::int64_t LiveReceiver::Now() const {
+    return options_.clock ? options_.clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+}  // namespace palux

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QPointer>
+
+#include "decoding/decoder_state.h"
+#include "live/link_connection.h"
+#include "live/reception_log.h"
+#include "readers/kiss_parser.h"
+#include "readers/reader_host.h"
+
+namespace palux {
+
+struct LiveOptions {
+    LinkSettings link;
+    RetryTimings timings;
+    bool reconnect = true;             // off: one connection, then finished()
+    std::uint8_t spacecraftId = kSpacecraftJ;
+    ReceptionLogPlace log;
+    // Milliseconds since 1970 (UTC) now: the reception time of frames the
+    // peer sends without a time, and the day of the log file. The system
+    // clock when not set.
+    std::function<std::int64_t()> clock;
+};
+
+struct LiveCounts {
+    qint64 frames = 0;         // whole frames received (data and timestamp)
+    qint64 beacons = 0;        // beacons of the selected spacecraft decoded
+    qint64 bytes = 0;          // bytes received
+    qint64 droppedFrames = 0;  // frames longer than 512 bytes, dropped
+    qint64 reconnects = 0;     // attempts after a lost connection or a failed one
+};
+
+// Live reception from a KISS TNC: the connection manager, the incremental
+// KISS parser with the live framing rules (a frame longer than 512 bytes is
+// dropped, counted and reported; reading resumes at the next FEND), the
+// decoder and the reception log, reporting by signals. The window and
+// palux-receive each own one.
+//
+// Every byte source goes through one input path, ReadFrom(QIODevice*):
+// the link's socket or serial port, or any device a test gives it. Each
+// connection starts a fresh stream: a frame cut off when a connection ends
+// is neither logged nor decoded.
+//
+// Every whole data frame is appended to the reception log after a
+// timestamp frame with its reception time (the peer's time when it sent a
+// timestamp frame just before, else the clock's); the frames of each piece
+// read reach the operating system before their beacons are reported, so
+// that the log read back gives exactly the records shown live.
+class LiveReceiver : public QObject, private ReaderHost, private FrameObserver {
+    Q_OBJECT
+public:
+    explicit LiveReceiver(LiveOptions options, QObject* parent = nullptr);
+    ~LiveReceiver() override;
+
+    // Connects to the link; returns at once.
+    void Start();
+    // Reads what is left, disconnects and closes the log.
+    void Stop();
+
+    // Beacons of this spacecraft ('j' 106 or 'k' 107) are decoded from now on.
+    void SetSpacecraft(std::uint8_t spacecraftId);
+
+    // The one input path: reads `device` whenever it has bytes, as a new
+    // stream, until EndOfDevice. Reading is done in slices so that the
+    // event loop keeps running during a burst.
+    void ReadFrom(QIODevice* device);
+    // Reads what `device` still holds and stops reading it; an open frame
+    // is dropped.
+    void EndOfDevice();
+
+    const LiveCounts& Counts() const { return counts_; }
+    LinkStatus Status() const;
+    const LiveOptions& Options() const { return options_; }
+    // The reception log written last (or to be written).
+    QString LogPath() const { return log_.Path(); }
+
+signals:
+    // One decoded beacon. Emitted from inside the read: the record is valid
+    // for the call only (connect directly and copy what is kept).
+    void beaconDecoded(const palux::TelemetryRecord& record);
+    // The hex line (FrameHex) of a data frame, as the hex log shows it.
+    void hexLine(const QByteArray& line);
+    void statusChanged(const palux::LinkStatus& status);
+    // After each slice read, when something changed.
+    void countsChanged(const palux::LiveCounts& counts);
+    // The reception log could not be written; reception goes on. Reported
+    // once until the log works again.
+    void logFailed(const QString& path, const QString& reason);
+    // The log works again after a failure.
+    void logRecovered(const QString& path);
+    // A frame longer than 512 bytes was dropped.
+    void frameDropped(const QString& description);
+    // Without reconnecting: the link is over (see LinkConnection::finished).
+    void finished(bool wasConnected);
+
+private:
+    // ReaderHost: only the hex log is used by a live link.
+    void ShowWaitCursor() override {}
+    void ShowNormalCursor() override {}
+    void PumpEvents() override {}
+    void AppendHexLog(std::string_view line) override;
+    void ShowMessage(std::string_view) override {}
+    void PostLoadRefresh() override {}
+    // FrameObserver
+    void BeforeFrame(std::span<const std::uint8_t> frame, bool closed) override;
+    void FrameDropped(const Error& error) override;
+
+    // A fresh stream: the live framing rules, this receiver as host and observer.
+    void NewParser();
+    void ReadSlice();
+    // Reports a failing log once, and its recovery.
+    void NoteLog(const std::optional<LogProblem>& problem);
+    void ReadAll();
+    void Feed(std::span<const std::uint8_t> bytes);
+    std::int64_t Now() const;
+
+    LiveOptions options_;
+    std::unique_ptr<DecoderState> state_;  // this link's own scratch and store
+    std::optional<KissParser> parser_;
+    ReceptionLog log_;
+    LinkConnection* connection_ = nullptr;  // child
+    QPointer<QIODevice> device_;
+    QMetaObject::Connection readConnection_;
+    QByteArray buffer_;
+    LiveCounts counts_;
+    bool peerTimePending_ = false;
+    bool logFailing_ = false;
+    bool slicePending_ = false;
+    bool hexWanted_ = false;
+};
+
+}  // namespace palux
+
+Q_DECLARE_METATYPE(palux::LiveCounts)

@@ -1,0 +1,259 @@
+// palux-receive run as a user runs it, against a real TCP server: its lines,
+// its CSV, its exit codes and signals; and palux-decode of the reception
+// log afterwards gives the same CSV, byte for byte.
+
+#include <csignal>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "export/csv_writer.h"
+#include "kiss_bytes.h"
+#include "kiss_server.h"
+#include "live_frames.h"
+
+namespace palux::test {
+namespace {
+
+// A run of palux-receive with the event loop going (the server lives in
+// this process), in the C locale.
+class ReceiveRun {
+public:
+    explicit ReceiveRun(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LANG"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_NUMERIC"));
+        env.insert(QStringLiteral("PALUX_RETRY_MS"), QStringLiteral("20"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(PALUX_RECEIVE_EXE), args);
+        process.waitForStarted(5000);
+    }
+    ~ReceiveRun() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool Finish(int ms = 20000) {
+        return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms);
+    }
+    QByteArray Out() {
+        out += process.readAllStandardOutput();
+        return out;
+    }
+    QByteArray Err() {
+        err += process.readAllStandardError();
+        return err;
+    }
+
+    QProcess process;
+    QByteArray out;
+    QByteArray err;
+};
+
+// palux-decode's CSV of a log.
+QByteArray DecodedCsv(const QString& log, const QString& csv) {
+    QProcess decode;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LANG"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_NUMERIC"));
+    decode.setProcessEnvironment(env);
+    decode.start(QStringLiteral(PALUX_DECODE_EXE), {QStringLiteral("--csv"), csv, log});
+    decode.waitForFinished(30000);
+    return FileBytes(csv);
+}
+
+std::vector<QByteArray> Beacons(int n, int firstSeed = 1) {
+    std::vector<QByteArray> frames;
+    for (int k = 0; k < n; ++k) frames.push_back(BeaconFrameBytes(kSpacecraftJ, firstSeed + k));
+    return frames;
+}
+
+QString Tcp(quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
+
+class ReceiveCli : public ::testing::Test {
+protected:
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReceiveCli, OnceDecodesBinaryTimestampsAndItsCsvEqualsTheLogsDecodedCsv) {
+    ScriptedKissServer server;
+    const std::vector<QByteArray> frames{BinaryTimestampFrame(1475689770123), BeaconFrameBytes(kSpacecraftJ, 1),
+                                         BeaconFrameBytes(kSpacecraftK, 2), BinaryTimestampFrame(946684799999),
+                                         BeaconFrameBytes(kSpacecraftJ, 3), QByteArray("\x00hello", 6),
+                                         BeaconFrameBytes(kSpacecraftJ, 4)};
+    server.Add({AwkwardPieces(KissFrames(frames))});
+    ReceiveRun run({QStringLiteral("--tcp"), Tcp(server.Port()), QStringLiteral("--once"), QStringLiteral("--log"),
+                    Path("r.kss"), QStringLiteral("--csv"), Path("r.csv")});
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.process.exitCode(), 0) << run.Err().toStdString();
+
+    const QList<QByteArray> lines = run.Out().split('\n');
+    ASSERT_EQ(lines.size(), 4);  // three beacons of PALUX-1, then the empty piece
+    EXPECT_TRUE(lines[0].startsWith("2016-10-05 17:49:30.123  PALUX-1  record 1  battery ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("1999-12-31 23:59:59.999  PALUX-1  record 2  battery ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" V"));
+    EXPECT_TRUE(run.Err().contains("connected to 127.0.0.1:"));
+
+    const QByteArray csv = FileBytes(Path("r.csv"));
+    EXPECT_TRUE(csv.startsWith(QByteArray::fromStdString(CsvHeading(FieldTableCaptions()))));
+    EXPECT_EQ(csv.count("\r\n"), 4);
+    EXPECT_EQ(DecodedCsv(Path("r.kss"), Path("decoded.csv")), csv);
+}
+
+TEST_F(ReceiveCli, OnceWithoutAServerExitsOne) {
+    ReceiveRun run({QStringLiteral("--tcp"), Tcp(FreePort()), QStringLiteral("--once"), QStringLiteral("--log"),
+                    Path("r.kss")});
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.process.exitCode(), 1);
+    EXPECT_TRUE(run.Err().contains("Connection refused")) << run.Err().toStdString();
+}
+
+TEST_F(ReceiveCli, UsageErrorsExitTwo) {
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--serial"), QStringLiteral("/dev/ttyS0")},
+        {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:70000")},
+        {QStringLiteral("--serial"), QStringLiteral("/dev/ttyS0@fast")},
+        {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--spacecraft"), QStringLiteral("3")},
+        {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--bogus")},
+    };
+    for (const QStringList& args : cases) {
+        ReceiveRun run(args);
+        ASSERT_TRUE(run.Finish());
+        EXPECT_EQ(run.process.exitCode(), 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.Err().contains("Try 'palux-receive --help'")) << args.join(' ').toStdString();
+    }
+}
+
+TEST_F(ReceiveCli, CsvHeadingWrittenWhenNewOrEmptyAndAnotherHeadingRefused) {
+    const QByteArray heading = QByteArray::fromStdString(CsvHeading(FieldTableCaptions()));
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> before;  // none: no file
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"new", std::nullopt, 0},
+        {"empty", QByteArray(), 0},
+        {"ours", heading + "earlier row\r\n", 0},
+        {"ours with an unfinished row", heading + "earlier row\r\nhalf a r", 0},
+        {"another heading", QByteArray("Time;Other;\r\n"), 2},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString csv = folder.filePath(QStringLiteral("r.csv"));
+        if (c.before) {
+            ASSERT_TRUE(WriteFileBytes(csv, *c.before));
+        }
+        ScriptedKissServer server;
+        server.Add({AwkwardPieces(KissFrames(Beacons(2)))});
+        ReceiveRun run({QStringLiteral("--tcp"), Tcp(server.Port()), QStringLiteral("--once"), QStringLiteral("--log"),
+                        folder.filePath(QStringLiteral("r.kss")), QStringLiteral("--csv"), csv});
+        ASSERT_TRUE(run.Finish()) << c.name;
+        EXPECT_EQ(run.process.exitCode(), c.exitCode) << c.name;
+        const QByteArray after = FileBytes(csv);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(after, *c.before) << c.name;
+            EXPECT_TRUE(run.Err().contains("first line is not the heading")) << run.Err().toStdString();
+            continue;
+        }
+        const QByteArray rows = DecodedCsv(folder.filePath(QStringLiteral("r.kss")), folder.filePath(QStringLiteral("d.csv")))
+                                    .mid(heading.size());
+        const QByteArray kept = c.before && !c.before->isEmpty() ? heading + "earlier row\r\n" : heading;
+        EXPECT_EQ(after, kept + rows) << c.name;
+    }
+}
+
+class ReceiveStop : public ReceiveCli, public ::testing::WithParamInterface<int> {};
+
+// Stopped by a signal in the middle of a burst: exit 0, and the log and
+// the CSV hold the same whole beacons, a prefix of those sent.
+TEST_P(ReceiveStop, SignalDuringABurstEndsCleanly) {
+    ScriptedKissServer server;
+    const std::vector<QByteArray> frames = Beacons(4000);
+    const QByteArray bytes = KissFrames(frames);
+    std::vector<QByteArray> pieces;
+    for (qsizetype at = 0; at < bytes.size(); at += 1500) pieces.push_back(bytes.mid(at, 1500));
+    server.Add({pieces, false, 1});
+    ReceiveRun run({QStringLiteral("--tcp"), Tcp(server.Port()), QStringLiteral("--log"), Path("r.kss"),
+                    QStringLiteral("--csv"), Path("r.csv")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Out().count('\n') >= 200; }, 20000));
+    ASSERT_EQ(server.Finished(), 0) << "the burst ended before the signal";
+    ::kill(static_cast<pid_t>(run.process.processId()), GetParam());
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.process.exitCode(), 0) << run.Err().toStdString();
+
+    const QByteArray log = FileBytes(Path("r.kss"));
+    EXPECT_TRUE(log.endsWith('\xC0'));
+    const QByteArray csv = FileBytes(Path("r.csv"));
+    EXPECT_EQ(DecodedCsv(Path("r.kss"), Path("decoded.csv")), csv);
+    const qsizetype rows = csv.count("\r\n") - 1;
+    EXPECT_EQ(rows, run.Out().count('\n'));
+    EXPECT_LT(rows, static_cast<qsizetype>(frames.size()));
+    // The beacons logged are the first ones sent, each once.
+    const auto logged = RecordsOfLog(Path("r.kss").toStdString());
+    ASSERT_EQ(static_cast<qsizetype>(logged.size()), rows);
+    ASSERT_TRUE(WriteFileBytes(Path("sent.kss"), KissFrames(std::vector<QByteArray>(frames.begin(), frames.begin() + rows))));
+    const auto sent = RecordsOfLog(Path("sent.kss").toStdString());
+    for (std::size_t k = 0; k < sent.size(); ++k) ASSERT_EQ(logged[k].Value, sent[k].Value) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ReceiveStop, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return info.param == SIGTERM ? "Sigterm" : "Sigint"; });
+
+}  // namespace
+}  // namespace palux::test
+
+namespace palux::test {
+namespace {
+
+// Without --log, the day's file goes into conf.ini's LOG_PATH (conf.ini
+// beside the program), else into the user's data folder.
+TEST_F(ReceiveCli, DefaultLogFolderFromConfIniElseUserDataFolder) {
+    const QString program = Path("palux-receive");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PALUX_RECEIVE_EXE), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    struct Case {
+        const char* name;
+        QByteArray confIni;  // empty: no conf.ini
+        QString folder;
+    };
+    const Case cases[] = {
+        {"LOG_PATH", "IMAGE_PATH=pictures\r\nlog_path = " + Path("station logs").toUtf8() + "\r\n", Path("station logs")},
+        {"no conf.ini", QByteArray(), Path("data home/palux-decoder")},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Path("conf.ini"));
+        if (!c.confIni.isEmpty()) {
+            ASSERT_TRUE(WriteFileBytes(Path("conf.ini"), c.confIni));
+        }
+        ScriptedKissServer server;
+        server.Add({{KissFrames({BeaconFrameBytes(kSpacecraftJ, 1)})}});
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data home"));
+        run.setProcessEnvironment(env);
+        run.start(program, {QStringLiteral("--tcp"), Tcp(server.Port()), QStringLiteral("--once")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 20000)) << c.name;
+        EXPECT_EQ(run.exitCode(), 0) << c.name << run.readAllStandardError().toStdString();
+        const QStringList logs = QDir(c.folder).entryList({QStringLiteral("palux-*.kss")}, QDir::Files);
+        ASSERT_EQ(logs.size(), 1) << c.name;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^palux-20\\d{6}\\.kss$")).match(logs[0]).hasMatch());
+        EXPECT_EQ(RecordsOfLog(QDir(c.folder).filePath(logs[0]).toStdString()).size(), 1u) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace palux::test

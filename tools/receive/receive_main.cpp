@@ -1,0 +1,168 @@
+// palux-receive: live reception from a KISS TNC without a window.
+
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLocale>
+#include <QSocketNotifier>
+
+#include "app/conf_ini.h"
+#include "decoding/field_table.h"
+#include "live/live_receiver.h"
+#include "presentation/number_text.h"
+#include "receive/csv_append.h"
+#include "receive/receive_options.h"
+
+namespace palux {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitNoConnection = 1;
+constexpr int kExitUsage = 2;
+constexpr std::size_t kBatteryField = 93;  // "Battery Volt"
+
+void Err(const QString& text) {
+    const QByteArray bytes = (QStringLiteral("palux-receive: ") + text + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+}
+
+// SIGINT and SIGTERM are blocked and taken from a signal file descriptor
+// that the event loop watches, so that they end the loop between two pieces
+// of input. Called before any thread starts, which then inherits the mask.
+int StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+    return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+}
+
+// conf.ini beside the program, as the window reads it.
+std::optional<std::string> ConfLogPath() {
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/conf.ini"));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return ParseConfIni(file.readAll().toStdString()).logPath;
+}
+
+// "2016-10-05 17:49:30.123  PALUX-1  record 12  battery 7.42 V", the
+// voltage with the locale's decimal separator.
+void AppendBeaconLine(std::string& out, const TelemetryRecord& record, std::uint8_t spacecraftId, qint64 number,
+                      char separator) {
+    out += record.Time;
+    out += spacecraftId == 106 ? "  PALUX-1  record " : "  PALUX-2  record ";
+    out += std::to_string(number);
+    out += "  battery ";
+    char volts[kTwoDecimalCharsCapacity];
+    out.append(volts, static_cast<std::size_t>(TwoDecimalChars(record.Value[kBatteryField], separator, volts)));
+    out += " V\n";
+}
+
+char SeparatorOf(const QLocale& locale) {
+    const QString point = locale.decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
+}
+
+int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
+    const RegionalSettings settings = SystemRegionalSettings();
+    CsvAppender csv(settings);
+    if (!request.csvPath.isEmpty()) {
+        if (const auto problem = csv.Open(request.csvPath)) {
+            Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
+            return kExitUsage;
+        }
+    }
+    LiveOptions options;
+    options.link = request.link;
+    options.reconnect = !request.once;
+    options.spacecraftId = request.spacecraftId;
+    options.log.fixedPath = request.logPath;
+    if (request.logPath.isEmpty()) options.log.folder = DefaultLogFolder(ConfLogPath());
+    // Tests shorten the waits between attempts.
+    if (const QByteArray ms = qgetenv("PALUX_RETRY_MS"); !ms.isEmpty()) options.timings.firstDelayMs = ms.toInt();
+    LiveReceiver receiver(options);
+
+    static char outBuffer[1 << 16];
+    std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+    bool csvFailing = false;
+    const char separator = SeparatorOf(settings.numbers);
+    std::string line;
+    QObject::connect(&receiver, &LiveReceiver::beaconDecoded, [&](const TelemetryRecord& record) {
+        line.clear();
+        AppendBeaconLine(line, record, request.spacecraftId, receiver.Counts().beacons, separator);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        if (request.csvPath.isEmpty()) return;
+        const auto problem = csv.Append(record);
+        if (problem && !csvFailing) Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
+        csvFailing = problem.has_value();
+    });
+    // Lines go out after each piece read, not one write per beacon.
+    QObject::connect(&receiver, &LiveReceiver::countsChanged, [] { std::fflush(stdout); });
+    QObject::connect(&receiver, &LiveReceiver::statusChanged,
+                     [&](const LinkStatus& status) { Err(StatusText(status, request.link)); });
+    QObject::connect(&receiver, &LiveReceiver::logFailed, [](const QString& path, const QString& reason) {
+        Err(QStringLiteral("cannot write the reception log %1: %2; receiving goes on").arg(path, reason));
+    });
+    QObject::connect(&receiver, &LiveReceiver::logRecovered,
+                     [](const QString& path) { Err(QStringLiteral("writing the reception log %1 again").arg(path)); });
+    QObject::connect(&receiver, &LiveReceiver::frameDropped,
+                     [](const QString& what) { Err(QStringLiteral("frame dropped: %1").arg(what)); });
+    QObject::connect(&receiver, &LiveReceiver::finished,
+                     [&](bool wasConnected) { app.exit(wasConnected ? kExitOk : kExitNoConnection); });
+
+    QSocketNotifier stop(stopSignals, QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, [&] {
+        signalfd_siginfo info;
+        [[maybe_unused]] const auto n = ::read(stopSignals, &info, sizeof info);
+        app.exit(kExitOk);
+    });
+
+    receiver.Start();
+    const int code = app.exec();
+    receiver.Stop();  // reads what has arrived, then closes the log
+    csv.Close();
+    std::fflush(stdout);
+    const LiveCounts& c = receiver.Counts();
+    Err(QStringLiteral("%1 frames, %2 beacons, %3 bytes, %4 dropped frames, %5 reconnects; reception log %6")
+            .arg(c.frames)
+            .arg(c.beacons)
+            .arg(c.bytes)
+            .arg(c.droppedFrames)
+            .arg(c.reconnects)
+            .arg(receiver.LogPath().isEmpty() ? QStringLiteral("none written") : receiver.LogPath()));
+    return code;
+}
+
+}  // namespace
+}  // namespace palux
+
+int main(int argc, char** argv) {
+    const int stopSignals = palux::StopSignals();
+    if (stopSignals < 0) {
+        std::perror("palux-receive: cannot catch SIGINT and SIGTERM");
+        return 1;
+    }
+    // The application object makes QLocale::system() follow LC_ALL,
+    // LC_NUMERIC and LANG, as palux-decode does.
+    QCoreApplication app(argc, argv);
+    QString error;
+    QString help;
+    const auto request = palux::ParseReceiveArgs(QCoreApplication::arguments(), error, help);
+    if (!request) {
+        palux::Err(error + QStringLiteral("\nTry 'palux-receive --help'."));
+        return palux::kExitUsage;
+    }
+    if (request->help || request->version) {
+        const QByteArray text = request->help ? help.toLocal8Bit() : QByteArray(palux::kReceiveVersion) + "\n";
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+        return palux::kExitOk;
+    }
+    return palux::Run(app, *request, stopSignals);
+}

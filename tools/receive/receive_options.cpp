@@ -1,0 +1,76 @@
+#include "receive/receive_options.h"
+
+#include <QCommandLineParser>
+
+namespace palux {
+
+std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QString& error, QString& help) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Receives KISS frames live from a TNC or software modem over TCP (Dire Wolf: 8001; gr-satellites and\n"
+        "soundmodems: 8100) or a serial port, appends every frame to a reception log, prints one line per\n"
+        "decoded beacon and appends its CSV line. Reconnects after 1 s, 2 s, ... up to 30 s unless --once.\n"
+        "Exit status: 0 when ended by SIGINT or SIGTERM, or with --once when the peer closed the connection;\n"
+        "1 when --once could not connect; 2 on a usage error or a CSV file with another heading."));
+    const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("receive from the KISS TCP server HOST:PORT"),
+                                 QStringLiteral("HOST:PORT"));
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("receive from the serial port DEVICE (8N1, 9600 baud unless @BAUD)"),
+                                    QStringLiteral("DEVICE[@BAUD]"));
+    const QCommandLineOption spacecraft(QStringLiteral("spacecraft"),
+                                        QStringLiteral("decode the beacons of PALUX-1 ('j', the default) or PALUX-2 ('k')"),
+                                        QStringLiteral("1|2"));
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("append the reception log to PATH instead of palux-YYYYMMDD.kss in the log "
+                                                "folder (conf.ini LOG_PATH, else the user's data folder)"),
+                                 QStringLiteral("PATH"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("append each beacon's CSV line to PATH"),
+                                 QStringLiteral("PATH"));
+    const QCommandLineOption once(QStringLiteral("once"),
+                                  QStringLiteral("one connection: exit when the peer closes it (0) or it cannot be made (1)"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("show this help"));
+    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("show the version"));
+    parser.addOptions({tcp, serial, spacecraft, log, csv, once, helpOption, versionOption});
+    help = parser.helpText();
+
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    ReceiveRequest r;
+    r.help = parser.isSet(helpOption);
+    r.version = parser.isSet(versionOption);
+    if (r.help || r.version) return r;
+    if (!parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first());
+        return std::nullopt;
+    }
+    if (parser.isSet(tcp) == parser.isSet(serial)) {
+        error = QStringLiteral("give either --tcp HOST:PORT or --serial DEVICE[@BAUD]");
+        return std::nullopt;
+    }
+    const auto link = parser.isSet(tcp) ? ParseTcpLink(parser.value(tcp), error) : ParseSerialLink(parser.value(serial), error);
+    if (!link) return std::nullopt;
+    r.link = *link;
+    if (parser.isSet(spacecraft)) {
+        const QString v = parser.value(spacecraft);
+        if (v != QLatin1String("1") && v != QLatin1String("2")) {
+            error = QStringLiteral("--spacecraft needs 1 or 2, not %1").arg(v);
+            return std::nullopt;
+        }
+        r.spacecraftId = v == QLatin1String("1") ? 106 : 107;
+    }
+    for (const auto& [option, target] : {std::pair{&log, &r.logPath}, std::pair{&csv, &r.csvPath}}) {
+        if (!parser.isSet(*option)) continue;
+        *target = parser.value(*option);
+        if (target->isEmpty()) {
+            error = QStringLiteral("--%1 needs a path").arg(option->names().first());
+            return std::nullopt;
+        }
+    }
+    r.once = parser.isSet(once);
+    return r;
+}
+
+}  // namespace palux
