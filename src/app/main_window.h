@@ -15,6 +15,7 @@
 
 #include "app/app_state.h"
 #include "decoding/field_table.h"
+#include "export/write_result.h"
 #include "readers/pasted_text.h"
 #include "readers/reader_host.h"
 
@@ -34,6 +35,7 @@ namespace palux {
 
 class FileChooser;
 class QcpChart;
+class SeriesChart;
 
 // Where the program looks for conf.ini and what it takes as its own folder.
 struct StartupOptions {
@@ -75,11 +77,13 @@ public:
     QListWidget* List3() const { return list3_; }
     QCheckBox* Check1() const { return check1_; }  // bar chart
     QCheckBox* Check2() const { return check2_; }  // spacecraft switch
+    QCheckBox* Check3() const { return check3_; }  // time axis
     QPushButton* Command1() const { return command1_; }  // screenshot
     QScrollBar* HScroll1() const { return hscroll1_; }
     QGroupBox* Frame1() const { return frame1_; }
     QLabel* Picture2() const { return picture2_; }
     QcpChart* Chart() const { return chart_; }
+    SeriesChart* ChartView() const { return seriesChart_; }  // time axis, several fields
     QWidget* ClientArea() const { return client_; }
     QAction* MenuFileOpen() const { return menuFileOpen_; }
     QAction* MenuFileExit() const { return menuFileExit_; }
@@ -126,6 +130,8 @@ public slots:
     void OnScrollChanged(int position);
     void OnSpacecraftClicked();
     void OnBarChartClicked();
+    void OnTimeAxisClicked();
+    void OnChartSaved(const WriteResult& result);
     // Implemented beside the exports, the about window and the screenshot.
     void OnWriteCsvFile();
     void OnWriteTlmFile();
@@ -161,6 +167,10 @@ private:
     void ClearRecordDisplay();
     void WriteCounter();
     void MaterializeHexLog();
+    // Plots State().ChartFields along the axis the "T" box chooses.
+    void ShowChartFields();
+    // Ctrl+click on a field: adds it to the chart or takes it off.
+    void ToggleChartFieldAt(int index);
 
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
@@ -179,6 +189,8 @@ private:
     QLabel* label4_ = nullptr;
     QGroupBox* frame1_ = nullptr;
     QcpChart* chart_ = nullptr;
+    SeriesChart* seriesChart_ = nullptr;
+    QCheckBox* check3_ = nullptr;
     QCheckBox* check1_ = nullptr;
     QPushButton* command1_ = nullptr;
     QLineEdit* text4_ = nullptr;
