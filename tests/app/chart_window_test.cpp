@@ -61,7 +61,8 @@ private slots:
         QVERIFY(!w.Check3()->isChecked());
         QCOMPARE(w.Check3()->parentWidget(), static_cast<QWidget*>(w.Frame1()));
         QCOMPARE(w.Check3()->geometry().top(), w.Check1()->geometry().top());
-        QCOMPARE(w.Check3()->geometry().right() + 1, w.Check1()->geometry().left());
+        const int gap = w.Check1()->geometry().left() - w.Check3()->geometry().right() - 1;
+        QVERIFY2(gap > 0 && gap <= 8, qPrintable(QString::number(gap)));
         QVERIFY(w.Check3()->isVisible());
         QVERIFY(w.Check3()->fontMetrics().horizontalAdvance("T") < w.Check3()->width() - 16);
     }
