@@ -3,23 +3,17 @@
 // Ctrl+clicks put three solar panel currents on it, as an operator would.
 // Usage: app_chart_xvfb_test LOG [PNG] (PNG: a picture of the screen).
 #include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 #include <QtTest>
 #include <qcustomplot.h>
 
 #include "app/main_window.h"
-#include "app/run_decoder.h"
+#include "xvfb_window.h"
 #include "chart/series_chart.h"
 #include "presentation/qcp_chart.h"
 
@@ -72,26 +66,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString png = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    std::string program = argv[0];
-    std::string logArg = argv[1];
-    std::vector<char*> args{program.data(), logArg.data(), nullptr};
-    int count = 2;
-
-    const int result = palux::RunDecoder(count, args.data(), [&](palux::MainWindow& w) {
-        auto* poll = new QTimer(&w);
-        auto waited = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, waited, png] {
-            const bool ready = w.windowHandle() && w.windowHandle()->isExposed() && w.Decoder().Store.RecordCount > 0;
-            if (!ready && ++*waited < 100) return;
-            poll->stop();
-            Drive(w);
-            // Let the chart draw before the picture is taken.
-            QTimer::singleShot(500, &w, [&w, png] {
-                Inspect(w, png);
-                QCoreApplication::exit(failures == 0 ? 0 : 1);
-            });
-        });
-        poll->start(100);
+    const int result = palux::test::RunWithLogShown(argv[0], argv[1], 0, [&](palux::MainWindow& w) {
+        Drive(w);
+        // Let the chart draw before the picture is taken.
+        QTest::qWait(500);
+        Inspect(w, png);
+        return failures == 0 ? 0 : 1;
     });
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");
     return result;

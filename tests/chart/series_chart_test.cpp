@@ -10,13 +10,11 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include "decoding/reception_time.h"
+#include "file_size_limit.h"
 #include "presentation/qcp_chart.h"
 
 namespace palux {
@@ -60,28 +58,7 @@ int ColourPixels(QWidget& widget, const QColor& colour, int left, int right) {
     return count;
 }
 
-// Limits the size of files this process writes (root included) while it
-// lives: writing beyond fails with "File too large".
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
+using test::FileSizeLimit;
 
 class ScriptedSave : public ChartSaveChooser {
 public:
