@@ -415,6 +415,7 @@ void MainWindow::PlotFieldAt(int index) {
 }
 
 void MainWindow::ShowChartFields() {
+    if (state_.ChartFields.empty()) state_.ChartFields = {state_.SelectedField};  // "T" before any plot
     const int index = state_.ChartFields.front();
     const auto idx = static_cast<std::size_t>(index);
     const AxisKind axis = check3_->isChecked() ? AxisKind::Time : AxisKind::Record;

@@ -65,6 +65,12 @@ private slots:
         QVERIFY2(gap > 0 && gap <= 8, qPrintable(QString::number(gap)));
         QVERIFY(w.Check3()->isVisible());
         QVERIFY(w.Check3()->fontMetrics().horizontalAdvance("T") < w.Check3()->width() - 16);
+        // Before any read: an empty chart over time, no failure.
+        QTest::mouseClick(w.Check3(), Qt::LeftButton, {}, QPoint(5, 8));
+        QVERIFY(w.ChartView()->isVisible());
+        QVERIFY(w.ChartView()->Series().keys.empty());
+        QCOMPARE(w.Frame1()->title(), QString("Message Number"));
+        QCOMPARE(w.ChartView()->StatisticsText(), QString("All 0 records"));
     }
 
     void timeAxisShowsRecordsByTimeAndCountsThoseWithout() {
