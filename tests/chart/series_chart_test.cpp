@@ -1,6 +1,7 @@
 #include "chart/series_chart.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QImageReader>
 #include <QMenu>
@@ -291,6 +292,13 @@ private slots:
         QStringList texts;
         for (QAction* a : c.series->ContextMenu()->actions()) texts << a->text();
         QCOMPARE(texts, (QStringList{"Save chart as...", "Copy chart", "Copy data"}));
+        // A right click on either plot opens it.
+        for (QWidget* plot : {static_cast<QWidget*>(&c.Plot()), static_cast<QWidget*>(c.def)}) {
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 100));
+            QApplication::sendEvent(plot, &click);
+            QTRY_VERIFY(c.series->ContextMenu()->isVisible());
+            c.series->ContextMenu()->hide();
+        }
 
         QTemporaryDir dir;
         auto chooser = std::make_unique<ScriptedSave>(ChartSaveRequest{dir.filePath("menu.svg"), QSize(500, 200)});
