@@ -411,25 +411,22 @@ void MainWindow::ShowRecordAt(int n) {
 void MainWindow::PlotFieldAt(int index) {
     // Other fields stay beside the field the chart shows first.
     if (state_.ChartFields.empty() || state_.ChartFields.front() != index) state_.ChartFields = {index};
-    ShowChartFields();
+    if (PlotSeriesChart()) return;
+
+    const auto idx = static_cast<std::size_t>(index);
+    const PlotInputs inputs{check1_->isChecked(), option1_[idx]->text(), label1_[idx]->text()};
+    chart_->SetNumberLocale(locale_);
+    frame1_->setTitle(PlotField(index, state_.decoder->Store, inputs, *chart_, locale_));
 }
 
-void MainWindow::ShowChartFields() {
-    if (state_.ChartFields.empty()) state_.ChartFields = {state_.SelectedField};  // "T" before any plot
-    const int index = state_.ChartFields.front();
-    const auto idx = static_cast<std::size_t>(index);
+bool MainWindow::PlotSeriesChart() {
     const AxisKind axis = check3_->isChecked() ? AxisKind::Time : AxisKind::Record;
-    QString caption;
-    if (axis == AxisKind::Record && state_.ChartFields.size() == 1) {
-        // The record-spaced chart of one field.
-        const PlotInputs inputs{check1_->isChecked(), option1_[idx]->text(), label1_[idx]->text()};
-        chart_->SetNumberLocale(locale_);
-        caption = PlotField(index, state_.decoder->Store, inputs, *chart_, locale_);
-    } else {
-        caption = ChartCaption(option1_[idx]->text(), label1_[idx]->text());
-    }
     seriesChart_->Plot(state_.decoder->Store, state_.ChartFields, axis, check1_->isChecked(), locale_);
+    if (seriesChart_->ShowsDefaultChart()) return false;
+    const auto idx = static_cast<std::size_t>(state_.ChartFields.front());
+    const QString caption = ChartCaption(option1_[idx]->text(), label1_[idx]->text());
     frame1_->setTitle(SeriesCaption(caption, seriesChart_->Series().leftOut));
+    return true;
 }
 
 void MainWindow::ToggleChartFieldAt(int index) {
@@ -442,7 +439,7 @@ void MainWindow::ToggleChartFieldAt(int index) {
         return;
     }
     state_.ChartFields = choice.fields;
-    ShowChartFields();
+    PlotFieldAt(state_.ChartFields.front());
 }
 
 void MainWindow::ClearRecordDisplay() {
@@ -492,7 +489,9 @@ void MainWindow::OnSpacecraftClicked() {
 
 void MainWindow::OnBarChartClicked() { PlotFieldAt(state_.SelectedField); }
 
-void MainWindow::OnTimeAxisClicked() { ShowChartFields(); }
+void MainWindow::OnTimeAxisClicked() {
+    PlotFieldAt(state_.ChartFields.empty() ? state_.SelectedField : state_.ChartFields.front());
+}
 
 void MainWindow::OnMenuFileExit() { QCoreApplication::quit(); }
 

@@ -15,7 +15,6 @@
 
 #include "app/app_state.h"
 #include "decoding/field_table.h"
-#include "export/write_result.h"
 #include "readers/pasted_text.h"
 #include "readers/reader_host.h"
 
@@ -36,6 +35,7 @@ namespace palux {
 class FileChooser;
 class QcpChart;
 class SeriesChart;
+struct WriteResult;
 
 // Where the program looks for conf.ini and what it takes as its own folder.
 struct StartupOptions {
@@ -131,7 +131,6 @@ public slots:
     void OnSpacecraftClicked();
     void OnBarChartClicked();
     void OnTimeAxisClicked();
-    void OnChartSaved(const WriteResult& result);
     // Implemented beside the exports, the about window and the screenshot.
     void OnWriteCsvFile();
     void OnWriteTlmFile();
@@ -167,8 +166,11 @@ private:
     void ClearRecordDisplay();
     void WriteCounter();
     void MaterializeHexLog();
-    // Plots State().ChartFields along the axis the "T" box chooses.
-    void ShowChartFields();
+    // Plots State().ChartFields when the time axis or several fields are
+    // asked for and returns true; else leaves one field over record numbers
+    // to the record-spaced chart (giving it statistics and its menu).
+    bool PlotSeriesChart();
+    void OnChartSaved(const WriteResult& result);
     // Ctrl+click on a field: adds it to the chart or takes it off.
     void ToggleChartFieldAt(int index);
 
