@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ struct AppState {
     std::unique_ptr<DecoderState> decoder = std::make_unique<DecoderState>();
     QString CurrentFile;      // the log file read last
     int SelectedField = 0;    // the field the chart is asked for
+    std::vector<int> ChartFields;  // the fields the chart shows, the asked-for one first
     QString ImagePath;        // picture folder, ends in a separator
     PasteScanState paste;     // records of the last scan of the paste box
     QStringList List3;        // the last selection of log files, sorted

@@ -38,8 +38,10 @@
 #include "app/user_places.h"
 #include "app/window_fonts.h"
 #include "app/window_layout.h"
+#include "chart/series_chart.h"
 #include "decoding/cp1252.h"
 #include "decoding/frame_decoder.h"
+#include "presentation/chart_series.h"
 #include "presentation/field_chart.h"
 #include "presentation/qcp_chart.h"
 #include "presentation/record_display.h"
@@ -228,12 +230,24 @@ void MainWindow::BuildOtherControls() {
     chart_->setFont(WindowFont());
     chart_->setToolTip(QStringLiteral("graphical value"));
     chart_->SetRecordStore(&state_.decoder->Store);
+    seriesChart_ = new SeriesChart(frame1_);
+    seriesChart_->setObjectName(QStringLiteral("SeriesChart"));
+    seriesChart_->setGeometry(ToPixels(kChartRect));
+    seriesChart_->setFont(WindowFont());
+    seriesChart_->SetDefaultChart(chart_);
+    seriesChart_->hide();
     check1_ = new QCheckBox(QStringLiteral("B"), frame1_);
     check1_->setObjectName(QStringLiteral("Check1"));
     check1_->setGeometry(ToPixels(kCheck1Rect));
     check1_->setFont(WindowFont());
     check1_->setChecked(true);
     check1_->raise();
+    check3_ = new QCheckBox(QStringLiteral("T"), frame1_);
+    check3_->setObjectName(QStringLiteral("Check3"));
+    check3_->setGeometry(ToPixels(kCheck3Rect));
+    check3_->setFont(WindowFont());
+    check3_->setToolTip(QStringLiteral("Time axis: each record at its reception time (UTC)"));
+    check3_->raise();
 
     command1_ = new QPushButton(QStringLiteral("S"), client_);
     command1_->setObjectName(QStringLiteral("Command1"));
@@ -324,6 +338,8 @@ void MainWindow::ConnectControls() {
     connect(hscroll1_, &QScrollBar::valueChanged, this, &MainWindow::OnScrollChanged);
     connect(check2_, &QCheckBox::clicked, this, &MainWindow::OnSpacecraftClicked);
     connect(check1_, &QCheckBox::clicked, this, &MainWindow::OnBarChartClicked);
+    connect(check3_, &QCheckBox::clicked, this, &MainWindow::OnTimeAxisClicked);
+    connect(seriesChart_, &SeriesChart::chartSaved, this, &MainWindow::OnChartSaved);
     connect(command1_, &QPushButton::clicked, this, &MainWindow::OnScreenshot);
     connect(text5_, &QPlainTextEdit::textChanged, this, &MainWindow::OnPasteChanged);
     connect(menuFileOpen_, &QAction::triggered, this, &MainWindow::OnMenuFileOpen);
@@ -399,10 +415,37 @@ void MainWindow::ShowRecordAt(int n) {
 }
 
 void MainWindow::PlotFieldAt(int index) {
+    // Other fields stay beside the field the chart shows first.
+    if (state_.ChartFields.empty() || state_.ChartFields.front() != index) state_.ChartFields = {index};
+    if (PlotSeriesChart()) return;
+
     const auto idx = static_cast<std::size_t>(index);
     const PlotInputs inputs{check1_->isChecked(), option1_[idx]->text(), label1_[idx]->text()};
     chart_->SetNumberLocale(locale_.numbers);
     frame1_->setTitle(PlotField(index, state_.decoder->Store, inputs, *chart_, locale_.numbers));
+}
+
+bool MainWindow::PlotSeriesChart() {
+    const AxisKind axis = check3_->isChecked() ? AxisKind::Time : AxisKind::Record;
+    seriesChart_->Plot(state_.decoder->Store, state_.ChartFields, axis, check1_->isChecked(), locale_.numbers);
+    if (seriesChart_->ShowsDefaultChart()) return false;
+    const auto idx = static_cast<std::size_t>(state_.ChartFields.front());
+    const QString caption = ChartCaption(option1_[idx]->text(), label1_[idx]->text());
+    frame1_->setTitle(SeriesCaption(caption, seriesChart_->Series().leftOut));
+    return true;
+}
+
+void MainWindow::ToggleChartFieldAt(int index) {
+    // The option buttons keep showing the selected field.
+    option1_[static_cast<std::size_t>(state_.SelectedField)]->setChecked(true);
+    const FieldChoice choice = ToggleChartField(state_.ChartFields, index);
+    if (choice.refusal) {
+        text4_->setText(*choice.refusal);
+        text4_->setCursorPosition(0);
+        return;
+    }
+    state_.ChartFields = choice.fields;
+    PlotFieldAt(state_.ChartFields.front());
 }
 
 void MainWindow::ClearRecordDisplay() {
@@ -420,6 +463,10 @@ void MainWindow::WriteCounter() {
 
 void MainWindow::OnOptionClicked(int index) {
     if (index < 0 || index >= kFieldCount) return;
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier) && !state_.ChartFields.empty()) {
+        ToggleChartFieldAt(index);
+        return;
+    }
     state_.SelectedField = index;
     for (int i = 0; i < kFieldCount; ++i) {
         SetColor(text1_[static_cast<std::size_t>(i)], QPalette::Base, i == index ? kSelectedValue : kValueWhite);
@@ -451,6 +498,10 @@ void MainWindow::OnSpacecraftClicked() {
 }
 
 void MainWindow::OnBarChartClicked() { PlotFieldAt(state_.SelectedField); }
+
+void MainWindow::OnTimeAxisClicked() {
+    PlotFieldAt(state_.ChartFields.empty() ? state_.SelectedField : state_.ChartFields.front());
+}
 
 void MainWindow::OnMenuFileExit() { QCoreApplication::quit(); }
 

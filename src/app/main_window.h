@@ -35,6 +35,8 @@ namespace palux {
 
 class FileChooser;
 class QcpChart;
+class SeriesChart;
+struct WriteResult;
 
 // Where the program looks for conf.ini and what it takes as its own folder.
 struct StartupOptions {
@@ -76,11 +78,13 @@ public:
     QListWidget* List3() const { return list3_; }
     QCheckBox* Check1() const { return check1_; }  // bar chart
     QCheckBox* Check2() const { return check2_; }  // spacecraft switch
+    QCheckBox* Check3() const { return check3_; }  // time axis
     QPushButton* Command1() const { return command1_; }  // screenshot
     QScrollBar* HScroll1() const { return hscroll1_; }
     QGroupBox* Frame1() const { return frame1_; }
     QLabel* Picture2() const { return picture2_; }
     QcpChart* Chart() const { return chart_; }
+    SeriesChart* ChartView() const { return seriesChart_; }  // time axis, several fields
     QWidget* ClientArea() const { return client_; }
     QAction* MenuFileOpen() const { return menuFileOpen_; }
     QAction* MenuFileExit() const { return menuFileExit_; }
@@ -127,6 +131,7 @@ public slots:
     void OnScrollChanged(int position);
     void OnSpacecraftClicked();
     void OnBarChartClicked();
+    void OnTimeAxisClicked();
     // Implemented beside the exports, the about window and the screenshot.
     void OnWriteCsvFile();
     void OnWriteTlmFile();
@@ -164,6 +169,13 @@ private:
     void ClearRecordDisplay();
     void WriteCounter();
     void MaterializeHexLog();
+    // Plots State().ChartFields when the time axis or several fields are
+    // asked for and returns true; else leaves one field over record numbers
+    // to the record-spaced chart (giving it statistics and its menu).
+    bool PlotSeriesChart();
+    void OnChartSaved(const WriteResult& result);
+    // Ctrl+click on a field: adds it to the chart or takes it off.
+    void ToggleChartFieldAt(int index);
 
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
@@ -183,6 +195,8 @@ private:
     QLabel* label4_ = nullptr;
     QGroupBox* frame1_ = nullptr;
     QcpChart* chart_ = nullptr;
+    SeriesChart* seriesChart_ = nullptr;
+    QCheckBox* check3_ = nullptr;
     QCheckBox* check1_ = nullptr;
     QPushButton* command1_ = nullptr;
     QLineEdit* text4_ = nullptr;

@@ -129,6 +129,8 @@ void MainWindow::OnWriteTlmFile() {
     SetStatusLine(text4_, WriteStatusText(WriteTlmFile(path, rows)));
 }
 
+void MainWindow::OnChartSaved(const WriteResult& result) { SetStatusLine(text4_, WriteStatusText(result)); }
+
 void MainWindow::OnWriteCsvFile() {
     if (state_.CurrentFile.isEmpty()) {
         SetStatusLine(text4_, kNoInputFile);
@@ -158,7 +160,9 @@ void MainWindow::OnInfo() { infoWindow_ = ShowInfoWindow(this); }
 void MainWindow::OnScreenshot() {
     const bool check1Shown = !check1_->isHidden();
     const bool command1Shown = !command1_->isHidden();
+    const bool check3Shown = !check3_->isHidden();
     check1_->hide();
+    check3_->hide();
     command1_->hide();
     PumpEvents();  // repaint without them
     picture2_->setPixmap(client_->grab());
@@ -168,6 +172,7 @@ void MainWindow::OnScreenshot() {
                                         : SavePictureBmp(picture2_->pixmap().toImage(), path);
     SetStatusLine(text4_, saved.ok ? path + QStringLiteral(" saved") : PictureFailureText(path, saved.reason));
     check1_->setVisible(check1Shown);
+    check3_->setVisible(check3Shown);
     command1_->setVisible(command1Shown);
     if (!saved.ok) return;
 

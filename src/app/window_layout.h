@@ -86,6 +86,8 @@ inline constexpr TwipRect kFrame1Rect{120, 8400, 11415, 4215};
 inline constexpr TwipRect kChartRect{120, 240, 11175, 3855};   // inside Frame1
 // Wide enough for the indicator and its "B"; its right edge is the chart's.
 inline constexpr TwipRect kCheck1Rect{10890, 3840, 405, 255};  // inside Frame1
+// The time axis box "T", left of "B".
+inline constexpr TwipRect kCheck3Rect{10395, 3840, 405, 255};  // inside Frame1
 inline constexpr TwipRect kCommand1Rect{120, 12720, 495, 315};
 // The counter reaches further left than the status line's old end, so that
 // "#10000 / 10000" fits; the status line is shortened by as much.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "reception_time.h"
 #include "value_code.h"
 
 namespace palux {
@@ -50,6 +51,7 @@ std::optional<Error> DecodeFrame(DecoderState& state) {
     TelemetryRecord& slot = store.Records[static_cast<std::size_t>(store.RecordCount + 1)];
     slot.HexDump = state.FrameHex;
     slot.Time = state.FrameTime;
+    slot.ReceivedMs = ParseReceptionTime(state.FrameTime);
     for (int i = 0; i < kFieldCount; ++i) {
         slot.Value[static_cast<std::size_t>(i)] = DecodeField(state.FrameBuffer, i);
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct TelemetryRecord {
     std::string Time;
     std::string HexDump;
     std::array<double, kFieldCount> Value{};
+    // Time read as UTC, in milliseconds since 1970; nothing when Time is no
+    // "yyyy-MM-dd HH:mm:ss[.zzz]". Set with Time when the record is decoded.
+    std::optional<std::int64_t> ReceivedMs;
 };
 
 // Fixed store of decoded beacons: slots 0..10000, slot 0 never written,

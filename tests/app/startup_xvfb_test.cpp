@@ -22,6 +22,7 @@
 #include "decoding/decoder_state.h"
 #include "presentation/qcp_chart.h"
 #include "readers/kiss_reader.h"
+#include "xvfb_window.h"
 
 namespace {
 
@@ -67,28 +68,11 @@ int main(int argc, char** argv) {
     }
     const QString log = QString::fromLocal8Bit(argv[1]);
     const QString png = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    std::string program = argv[0];
-    std::string logArg = argv[1];
-    std::vector<char*> args{program.data(), logArg.data(), nullptr};
-    int count = 2;
-
-    const int result = palux::RunDecoder(count, args.data(), [&](palux::MainWindow& w) {
-        const int expected = RecordsIn(log);
-        // Wait until the window is on the screen and the log has been read.
-        auto* poll = new QTimer(&w);
-        auto waited = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, waited, log, png, expected] {
-            const bool ready = w.windowHandle() && w.windowHandle()->isExposed() &&
-                               w.Decoder().Store.RecordCount > 0;
-            if (!ready && ++*waited < 100) return;
-            poll->stop();
-            // Let the chart draw before the picture is taken.
-            QTimer::singleShot(300, &w, [&w, log, png, expected] {
-                Inspect(w, log, png, expected);
-                QCoreApplication::exit(failures == 0 ? 0 : 1);
-            });
-        });
-        poll->start(100);
+    const int expected = RecordsIn(log);
+    // Let the chart draw before the picture is taken.
+    const int result = palux::test::RunWithLogShown(argv[0], argv[1], 300, [&](palux::MainWindow& w) {
+        Inspect(w, log, png, expected);
+        return failures == 0 ? 0 : 1;
     });
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");
     return result;
