@@ -86,7 +86,10 @@ TEST(PaluxDecode, HelpAndVersion) {
     const auto help = Decode({"--help"}, dir.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: palux-decode [options] LOG...\n"));
-    for (const auto& o : DecodeOptionTable()) EXPECT_NE(help.out.find(o.name), std::string::npos) << o.name;
+    for (const auto& o : DecodeSpec().options) {
+        const std::string name = "--" + o.names().last().toStdString();
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+    }
     const auto version = Decode({"--version"}, dir.path());
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "palux-decode 0.2\n");

@@ -19,15 +19,6 @@
 namespace palux {
 namespace {
 
-constexpr std::array<OptionSpec, 6> kOptions{{
-    {"--spacecraft", "1|2", "decode the beacons of PALUX-1 ('j', the default) or PALUX-2 ('k')"},
-    {"--csv", "PATH", "write the CSV to PATH (\"-\": standard output) instead of beside the last log"},
-    {"--tlm", "N", "write the report of record N (as the window writes it) instead of the CSV"},
-    {"--tlm-path", "PATH", "write the report to PATH (\"-\": standard output) instead of beside the last log"},
-    {"--help", "", "show this help"},
-    {"--version", "", "show the version"},
-}};
-
 // Reading without a window: the reader's messages go to the error stream,
 // everything else is nothing to do.
 class StderrReaderHost : public ReaderHost {
@@ -132,43 +123,52 @@ bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const Re
 
 }  // namespace
 
-std::span<const OptionSpec> DecodeOptionTable() { return kOptions; }
-
-std::string DecodeUsage() {
-    return "Usage: palux-decode [options] LOG...\n"
-           "Decodes the beacons of KISS logs (read in the order of their paths, without regard to case)\n"
-           "into one set of records and writes them as CSV beside the last log (its name up to the first \".\"\n"
-           "plus \".csv\"). Numbers follow the regional settings of LC_ALL, LC_NUMERIC or LANG.\n\n" +
-           OptionHelp(kOptions) +
-           "\nExit status: 0 when all went well, 1 when a log could not be read or the CSV not written, 2 on a\n"
-           "usage error.\n";
+CommandLineSpec DecodeSpec() {
+    return {
+        "palux-decode [options] LOG...",
+        "Decodes the beacons of KISS logs (read in the order of their paths, without regard to case)\n"
+        "into one set of records and writes them as CSV beside the last log (its name up to the first \".\"\n"
+        "plus \".csv\"). Numbers follow the regional settings of LC_ALL, LC_NUMERIC or LANG.",
+        {
+            {"spacecraft", "decode the beacons of PALUX-1 ('j', the default) or PALUX-2 ('k')", "1|2"},
+            {"csv", "write the CSV to PATH (\"-\": standard output) instead of beside the last log", "PATH"},
+            {"tlm", "write the report of record N (as the window writes it) instead of the CSV", "N"},
+            {"tlm-path", "write the report to PATH (\"-\": standard output) instead of beside the last log", "PATH"},
+            HelpOption(),
+            VersionOption(),
+        },
+        "Exit status:\n"
+        "  0  all went well\n"
+        "  1  a log could not be read or an output not written\n"
+        "  2  a usage error\n",
+    };
 }
 
-std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, std::string& error) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
-    if (!parsed.error.empty()) {
-        error = parsed.error;
-        return std::nullopt;
-    }
+std::string DecodeUsage() { return HelpText(DecodeSpec()); }
+
+std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::string& error) {
+    QCommandLineParser parsed;
+    error = ParseCommandLine(parsed, DecodeSpec(), args);
+    if (!error.empty()) return std::nullopt;
     DecodeRequest r;
-    r.help = parsed.Has("--help");
-    r.version = parsed.Has("--version");
+    r.help = parsed.isSet("help");
+    r.version = parsed.isSet("version");
     if (r.help || r.version) return r;
-    if (const auto v = parsed.Value("--spacecraft")) {
+    if (const auto v = OptionValue(parsed, "spacecraft")) {
         if (*v != "1" && *v != "2") {
             error = "--spacecraft needs 1 or 2, not " + *v;
             return std::nullopt;
         }
         r.spacecraftId = *v == "1" ? kSpacecraftJ : kSpacecraftK;
     }
-    if (const auto v = parsed.Value("--csv")) {
+    if (const auto v = OptionValue(parsed, "csv")) {
         if (v->empty()) {
             error = "--csv needs a path or -";
             return std::nullopt;
         }
         r.csvPath = *v;
     }
-    if (const auto v = parsed.Value("--tlm")) {
+    if (const auto v = OptionValue(parsed, "tlm")) {
         const auto n = ParseInteger(*v, 1, kStoreCapacity);
         if (!n) {
             error = "--tlm needs a record number from 1 to " + std::to_string(kStoreCapacity) + ", not " + *v;
@@ -176,7 +176,7 @@ std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, 
         }
         r.tlmRecord = static_cast<std::int32_t>(*n);
     }
-    if (const auto v = parsed.Value("--tlm-path")) {
+    if (const auto v = OptionValue(parsed, "tlm-path")) {
         if (!r.tlmRecord || v->empty()) {
             error = "--tlm-path needs --tlm N and a path or -";
             return std::nullopt;
@@ -187,11 +187,11 @@ std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, 
         error = "the CSV and the report cannot both go to standard output";
         return std::nullopt;
     }
-    if (parsed.positional.empty()) {
+    if (parsed.positionalArguments().isEmpty()) {
         error = "no log given";
         return std::nullopt;
     }
-    r.logs = parsed.positional;
+    for (const QString& log : parsed.positionalArguments()) r.logs.push_back(ArgBytes(log));
     return r;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,13 @@ struct DecodeRequest {
     bool version = false;
 };
 
-std::span<const OptionSpec> DecodeOptionTable();
+// The options and help texts.
+CommandLineSpec DecodeSpec();
 std::string DecodeUsage();
 
-// The request, or nothing with `error` set (a usage error).
-std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, std::string& error);
+// The request, or nothing with `error` set (a usage error); args with the
+// program name first.
+std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::string& error);
 
 // The order in which the window's Open reads a selection: by full path,
 // without regard to case (paths equal but for case by their exact text).
