@@ -55,16 +55,27 @@ std::string CsvTimeCell(const std::string& time) {
     return cell;
 }
 
+CsvLineWriter::CsvLineWriter(const QLocale& locale) : separator_(DecimalSeparatorByte(locale)) {}
+
+std::string CsvLineWriter::Heading(const std::array<QString, kFieldCount>& captions) const {
+    std::string out;
+    AppendHeading(out, captions);
+    return out;
+}
+
+void CsvLineWriter::AppendRecord(std::string& out, const TelemetryRecord& record) const {
+    palux::AppendRecord(out, record, separator_);
+}
+
 std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions, const QLocale& locale) {
     const int lastSlot = static_cast<int>(store.Records.size()) - 1;
     const int count = std::clamp(store.RecordCount, 0, std::max(lastSlot, 0));
-    const char separator = DecimalSeparatorByte(locale);
+    const CsvLineWriter writer(locale);
 
-    std::string out;
     // Time text plus 92 cells of about ten bytes each per record.
+    std::string out = writer.Heading(captions);
     out.reserve(2048 + static_cast<std::size_t>(count) * 1024);
-    AppendHeading(out, captions);
-    for (int r = 1; r <= count; ++r) AppendRecord(out, store.Records[static_cast<std::size_t>(r)], separator);
+    for (int r = 1; r <= count; ++r) writer.AppendRecord(out, store.Records[static_cast<std::size_t>(r)]);
     return out;
 }
 

@@ -18,6 +18,18 @@ namespace palux {
 // Windows-1252.
 std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions, const QLocale& locale);
 
+// The same bytes a line at a time, for writers that stream their records:
+// Heading() once, then AppendRecord for each record in order.
+class CsvLineWriter {
+public:
+    explicit CsvLineWriter(const QLocale& locale);
+    std::string Heading(const std::array<QString, kFieldCount>& captions) const;
+    void AppendRecord(std::string& out, const TelemetryRecord& record) const;
+
+private:
+    char separator_;
+};
+
 // Writes them atomically (temporary file renamed into place).
 WriteResult WriteCsvFile(const std::string& path, const RecordStore& store,
                          const std::array<QString, kFieldCount>& captions, const QLocale& locale);

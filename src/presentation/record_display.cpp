@@ -262,7 +262,10 @@ QString TimeLabelText(const TelemetryRecord& record) {
 }
 
 void ShowRecord(int n, const RecordStore& store, RecordView& view, const QLocale& locale) {
-    const TelemetryRecord& record = store.Record(n);
+    ShowRecord(store.Record(n), view, locale);
+}
+
+void ShowRecord(const TelemetryRecord& record, RecordView& view, const QLocale& locale) {
     const DateTimeFormats formats = DateTimeFormatsOf(locale);
     for (int i = 0; i < kFieldCount; ++i) {
         if (auto text = FieldDisplayText(i, record.Value[static_cast<std::size_t>(i)], locale, formats)) {

@@ -51,5 +51,7 @@ QString TimeLabelText(const TelemetryRecord& record);
 
 // Writes the 95 value texts of record n (0..10000), then the time label.
 void ShowRecord(int n, const RecordStore& store, RecordView& view, const QLocale& locale);
+// The same for a record held outside the store.
+void ShowRecord(const TelemetryRecord& record, RecordView& view, const QLocale& locale);
 
 }  // namespace palux

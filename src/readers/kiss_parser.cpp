@@ -177,9 +177,13 @@ std::optional<Error> KissParser::HandleFrame(bool closed) {
         ++summary_.otherSpacecraft;
         return std::nullopt;
     }
-    if (auto error = DecodeFrame(state_)) return error;
+    if (auto error = sink_->TakeBeacon(state_, frameStart_)) return error;
     ++summary_.beaconsDecoded;
     return std::nullopt;
+}
+
+std::optional<Error> KissParser::StoreSink::TakeBeacon(const FrameState&, std::uint64_t) {
+    return DecodeFrame(*state_);
 }
 
 std::optional<Error> KissParser::Fail(Error error) {
