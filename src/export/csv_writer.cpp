@@ -31,27 +31,36 @@ void AppendHeading(std::string& out, const std::array<QString, kFieldCount>& cap
     out += kLineEnd;
 }
 
+// Appends the Time text as CsvTimeCell gives it.
+void AppendTimeCell(std::string& out, const std::string& time) {
+    // A spreadsheet would take these as the start of a formula.
+    if (!time.empty() && (time[0] == '=' || time[0] == '+' || time[0] == '-' || time[0] == '@')) out += '\'';
+    const std::size_t start = out.size();
+    out += time;
+    std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                    [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
+}
+
 void AppendRecord(std::string& out, const TelemetryRecord& record, char separator) {
-    out += CsvTimeCell(record.Time);
-    out += ';';
-    char cell[kTwoDecimalCharsCapacity];
+    AppendTimeCell(out, record.Time);
+    // The cells are made in one buffer and appended at once.
+    char cells[(kFieldCount - kFirstValueField) * (kTwoDecimalCharsCapacity + 1) + 3];
+    char* at = cells;
+    *at++ = ';';
     for (int j = kFirstValueField; j < kFieldCount; ++j) {
-        const int length = TwoDecimalChars(record.Value[static_cast<std::size_t>(j)], separator, cell);
-        out.append(cell, static_cast<std::size_t>(length));
-        out += ';';
+        at += TwoDecimalChars(record.Value[static_cast<std::size_t>(j)], separator, at);
+        *at++ = ';';
     }
-    out += kLineEnd;
+    *at++ = '\r';
+    *at++ = '\n';
+    out.append(cells, static_cast<std::size_t>(at - cells));
 }
 
 }  // namespace
 
 std::string CsvTimeCell(const std::string& time) {
-    std::string cell = time;
-    std::replace_if(cell.begin(), cell.end(), [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
-    // A spreadsheet would take these as the start of a formula.
-    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@')) {
-        cell.insert(cell.begin(), '\'');
-    }
+    std::string cell;
+    AppendTimeCell(cell, time);
     return cell;
 }
 

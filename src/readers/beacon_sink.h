@@ -18,6 +18,10 @@ public:
     // FrameTime and FrameHex set. `frameOffset` is the input offset of the
     // FEND that opened it. An error ends the read.
     virtual std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t frameOffset) = 0;
+    // False when neither the sink nor its reader's host needs the frames'
+    // hex text: the reader then leaves FrameHex empty and adds no hex log
+    // lines, which saves a third of a fast read.
+    virtual bool WantsHex() const { return true; }
 };
 
 }  // namespace palux

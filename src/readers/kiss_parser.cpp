@@ -161,7 +161,7 @@ std::optional<Error> KissParser::OnFend(std::uint64_t offset) {
 std::optional<Error> KissParser::HandleFrame(bool closed) {
     const std::uint8_t* frame = state_.FrameBuffer.data();  // element i is index i
     state_.FrameLength = static_cast<std::int16_t>(length_);
-    WriteFrameHex(frame + 1, length_, state_.FrameHex);
+    if (hex_) WriteFrameHex(frame + 1, length_, state_.FrameHex);
     ++summary_.frames;
     if (!closed) ++summary_.cutOff;
 
@@ -171,7 +171,7 @@ std::optional<Error> KissParser::HandleFrame(bool closed) {
         return std::nullopt;
     }
 
-    host_.AppendHexLog(state_.FrameHex);
+    if (hex_) host_.AppendHexLog(state_.FrameHex);
     if (!closed || length_ < kBeaconMinLength || frame[kBeaconMarkIndex] != kBeaconMark) return std::nullopt;
     if (frame[kSpacecraftIdIndex] != state_.SpacecraftId) {
         ++summary_.otherSpacecraft;

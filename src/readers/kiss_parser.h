@@ -38,7 +38,8 @@ namespace palux {
 class KissParser {
 public:
     KissParser(DecoderState& state, ReaderHost& host) : state_(state), host_(host), storeSink_(state) {}
-    KissParser(FrameState& state, ReaderHost& host, BeaconSink& sink) : state_(state), host_(host), sink_(&sink) {}
+    KissParser(FrameState& state, ReaderHost& host, BeaconSink& sink)
+        : state_(state), host_(host), sink_(&sink), hex_(sink.WantsHex()) {}
     KissParser(const KissParser&) = delete;
     KissParser& operator=(const KissParser&) = delete;
 
@@ -89,6 +90,7 @@ private:
     ReaderHost& host_;
     StoreSink storeSink_;
     BeaconSink* sink_ = &storeSink_;
+    bool hex_ = true;  // FrameHex and the hex log are wanted
     KissReadSummary summary_;
     bool inFrame_ = false;        // a FEND has been seen
     bool escapePending_ = false;  // the last byte was a FESC not yet resolved

@@ -202,6 +202,9 @@ public:
         return std::nullopt;
     }
 
+    // The converter's host ignores the hex log, and no output holds HexDump.
+    bool WantsHex() const override { return false; }
+
     std::int64_t records = 0;
     long leftOut = 0;
     long untimed = 0;  // records without a reception time, so without a point

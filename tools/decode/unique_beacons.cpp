@@ -35,6 +35,7 @@ public:
         }
         return std::nullopt;
     }
+    bool WantsHex() const override { return false; }
     bool found = false;
     std::vector<std::uint8_t> identity;
 };
