@@ -3,7 +3,8 @@
 #   scripts/bench.sh [benchmark filter]
 # Speed: reading and decoding, the window's Open, ShowRecord, PlotField with
 # drawing, CSV writing, all at 10,000 beacons. Memory: the peak resident set
-# of palux-decode and of the window holding a 10,000-beacon log.
+# of palux-decode and of the window holding a 10,000-beacon log. Then
+# palux-decode on a million beacons (CSV, --unique, line protocol).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -17,3 +18,5 @@ for b in reader_bench export_bench chart_bench window_bench; do
 done
 echo "== peak memory"
 "$root/bench/peak_memory.sh" "$build"
+echo "== palux-decode, 1,000,000 beacons"
+"$root/bench/decode_bench.sh" "$build"

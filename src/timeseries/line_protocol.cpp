@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace palux {
 namespace {
@@ -16,6 +17,17 @@ std::optional<int> Digits(std::string_view text, std::size_t at, std::size_t n) 
         v = v * 10 + (text[k] - '0');
     }
     return v;
+}
+
+// The shortest text that reads back as exactly v. Whole numbers, which most
+// fields hold, take the much faster integer conversion (a float in the line
+// protocol all the same, as it has no "i" suffix).
+char* AppendNumber(char* out, double v) {
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    if (v == std::trunc(v) && std::fabs(v) < kExactIntegers && !(v == 0 && std::signbit(v))) {
+        return std::to_chars(out, out + 24, static_cast<std::int64_t>(v)).ptr;
+    }
+    return std::to_chars(out, out + 24, v).ptr;  // at most "-1.2345678901234567e-308"
 }
 
 }  // namespace
@@ -59,13 +71,25 @@ std::string EscapeLineProtocolName(std::string_view name) {
 }
 
 LineProtocolWriter::LineProtocolWriter(std::string_view spacecraftName)
-    : prefix_(std::string(kMeasurement) + ",spacecraft=" + EscapeLineProtocolName(spacecraftName) + " ") {
+    : prefix_(std::string(kMeasurement) + ",spacecraft=" + EscapeLineProtocolName(spacecraftName) + " "),
+      remembered_(kFieldCount * kRemembered, RememberedText{0.0, 0, {}}) {
     for (std::size_t i = 0; i < kFieldCount; ++i) keys_[i] = EscapeLineProtocolName(kFieldTable[i].caption) + "=";
 }
 
-void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) const {
+const LineProtocolWriter::RememberedText& LineProtocolWriter::TextOf(std::size_t field, double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const std::uint64_t mixed = bits * 0x9E3779B97F4A7C15ull;
+    RememberedText& slot = remembered_[field * kRemembered + (mixed >> 56)];
+    if (slot.length == 0 || std::memcmp(&slot.value, &v, sizeof v) != 0) {
+        slot.value = v;
+        slot.length = static_cast<std::uint8_t>(AppendNumber(slot.text, v) - slot.text);
+    }
+    return slot;
+}
+
+void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) {
     out += prefix_;
-    char number[32];
     bool first = true;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const double v = record.Value[i];
@@ -73,12 +97,12 @@ void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& re
         if (!first) out += ',';
         first = false;
         out += keys_[i];
-        const auto end = std::to_chars(number, number + sizeof number, v).ptr;
-        out.append(number, end);
+        const RememberedText& text = TextOf(i, v);
+        out.append(text.text, text.length);
     }
     out += ' ';
-    const auto end = std::to_chars(number, number + sizeof number, timeNs).ptr;
-    out.append(number, end);
+    char number[24];
+    out.append(number, std::to_chars(number, number + sizeof number, timeNs).ptr);
     out += '\n';
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoding/field_table.h"
 #include "decoding/record_store.h"
@@ -30,11 +31,24 @@ std::string EscapeLineProtocolName(std::string_view name);
 class LineProtocolWriter {
 public:
     explicit LineProtocolWriter(std::string_view spacecraftName);
-    void AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) const;
+    void AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs);
 
 private:
+    // The exact shortest text of a double takes far longer than anything
+    // else in a point, and most fields take few distinct values (a one-digit
+    // field at most 256), so each field remembers the texts of recent values
+    // in a small direct-mapped table (about 800 kB for all fields).
+    struct RememberedText {
+        double value;
+        std::uint8_t length;  // 0: nothing remembered
+        char text[24];
+    };
+    static constexpr std::size_t kRemembered = 256;
+    const RememberedText& TextOf(std::size_t field, double v);
+
     std::string prefix_;                         // measurement, tag set and the space before the fields
     std::array<std::string, kFieldCount> keys_;  // escaped caption and "="
+    std::vector<RememberedText> remembered_;     // kRemembered per field
 };
 
 // Point times in reading order. A record's time is its reception time; a

@@ -227,7 +227,7 @@ TEST(PaluxDecode, NumbersFollowTheRegionalSettingsOfTheEnvironment) {
     }
 }
 
-TEST(PaluxDecode, TenThousandBeaconsFillTheStoreAndTheCsv) {
+TEST(PaluxDecode, TenThousandBeaconsGiveThePinnedCsv) {
     TempDir dir;
     LogOptions o;
     o.beacons = 10000;
@@ -452,10 +452,10 @@ TEST(LogSummaryLine, NamesEveryProblem) {
     s.timestampFrames = 1;
     s.cutOff = 1;
     s.skippedBytes = 12;
-    s.error = Error{kErrorSubscriptOutOfRange, "Record store full (10000 records)"};
+    s.error = Error{kErrorSubscriptOutOfRange, "Frame longer than 512 bytes at byte offset 7"};
     EXPECT_EQ(LogSummaryLine("x.kss", s),
               "x.kss: 1 frame, 0 beacons decoded, 0 beacons of the other spacecraft, 1 timestamp frame, 3 problems "
-              "(error: Record store full (10000 records); 1 frame cut off by the end of the file; 12 bytes outside any "
+              "(error: Frame longer than 512 bytes at byte offset 7; 1 frame cut off by the end of the file; 12 bytes outside any "
               "frame)");
 }
 

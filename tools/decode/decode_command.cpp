@@ -72,8 +72,8 @@ std::array<QString, kFieldCount> Captions() {
 // "-". Its bytes are gathered in `pending` and written a megabyte at a time.
 class Output {
 public:
-    Output(std::string path, const char* what, std::ostream& out) : path_(std::move(path)), what_(what), out_(out) {
-        if (path_ != "-") file_.emplace(path_);
+    Output(const std::string& path, const char* what, std::ostream& out) : path_(path), what_(what), out_(out) {
+        if (path != "-") file_.emplace(path);
         pending.reserve(kPiece + 64 * 1024);
     }
 
@@ -433,7 +433,14 @@ int RunDecode(const DecodeRequest& request, const QLocale& locale, std::ostream&
     }
     std::optional<UniqueBeacons> unique;
     if (request.unique) {
-        unique.emplace(order, request.spacecraftId);
+        // A beacon takes about 250 bytes of a log, its timestamp frame included.
+        std::uintmax_t bytes = 0;
+        for (const std::string& log : order) {
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(log, ec);
+            if (!ec) bytes += size;
+        }
+        unique.emplace(order, request.spacecraftId, static_cast<std::size_t>(bytes / 250));
         writer.unique = &*unique;
     }
 

@@ -65,8 +65,13 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
     return Mix(h ^ k2, k1);
 }
 
-UniqueBeacons::UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecraftId)
-    : logs_(std::move(logs)), spacecraftId_(spacecraftId), slots_(1024, Slot{0, kEmpty}) {}
+UniqueBeacons::UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecraftId, std::size_t expectedBeacons)
+    : logs_(std::move(logs)), spacecraftId_(spacecraftId) {
+    constexpr std::size_t kLargestFirstTable = std::size_t{1} << 21;  // 32 MB
+    std::size_t slots = 1024;
+    while (slots < kLargestFirstTable && slots * 3 < expectedBeacons * 4) slots *= 2;
+    slots_.assign(slots, Slot{0, kEmpty});
+}
 
 UniqueBeacons::~UniqueBeacons() {
     if (openFd_ >= 0) ::close(openFd_);

@@ -30,7 +30,9 @@ class UniqueBeacons {
 public:
     // `logs`: the paths in reading order; a beacon's place names its log by
     // its index here.
-    UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecraftId);
+    // The table is made at once for about `expectedBeacons` (up to 1.5
+    // million), so that it need not grow while the logs are read.
+    UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecraftId, std::size_t expectedBeacons = 0);
     ~UniqueBeacons();
     UniqueBeacons(const UniqueBeacons&) = delete;
     UniqueBeacons& operator=(const UniqueBeacons&) = delete;
