@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "decoding/field_table.h"
+#include "decoding/reception_time.h"
 #include "decoding/record_store.h"
 
 namespace palux {
 
 inline constexpr std::string_view kMeasurement = "palux_beacon";
-
-// A reception time text, "YYYY-MM-DD HH:MM:SS" with an optional fraction of
-// 1 to 9 digits, UTC, as nanoseconds since 1970; nothing for any other text.
-std::optional<std::int64_t> ReceptionTimeNs(std::string_view text);
 
 // A measurement name, tag key, tag value or field key with the characters
 // that the line protocol reads as separators (comma, equals sign, space)
