@@ -33,7 +33,12 @@ std::string EscapeLineProtocolName(std::string_view name) {
 LineProtocolWriter::LineProtocolWriter(std::string_view spacecraftName)
     : prefix_(std::string(kMeasurement) + ",spacecraft=" + EscapeLineProtocolName(spacecraftName) + " "),
       remembered_(kFieldCount * kRemembered, RememberedText{0.0, 0, {}}) {
-    for (std::size_t i = 0; i < kFieldCount; ++i) keys_[i] = EscapeLineProtocolName(kFieldTable[i].caption) + "=";
+    std::size_t longest = prefix_.size() + 1 + 24 + 1;  // and the time
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        keys_[i] = EscapeLineProtocolName(kFieldTable[i].caption) + "=";
+        longest += 1 + keys_[i].size() + 24;  // the comma, the key and its number
+    }
+    scratch_.resize(longest);
 }
 
 const LineProtocolWriter::RememberedText& LineProtocolWriter::TextOf(std::size_t field, double v) {
@@ -49,21 +54,29 @@ const LineProtocolWriter::RememberedText& LineProtocolWriter::TextOf(std::size_t
 }
 
 void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) {
-    out += prefix_;
+    // The point is made in one buffer, as long as the longest point can be,
+    // and appended at once.
+    char* const point = scratch_.data();
+    char* at = point;
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    put(prefix_);
     bool first = true;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         const double v = record.Value[i];
         if (!std::isfinite(v)) continue;
-        if (!first) out += ',';
+        if (!first) *at++ = ',';
         first = false;
-        out += keys_[i];
+        put(keys_[i]);
         const RememberedText& text = TextOf(i, v);
-        out.append(text.text, text.length);
+        put({text.text, text.length});
     }
-    out += ' ';
-    char number[24];
-    out.append(number, std::to_chars(number, number + sizeof number, timeNs).ptr);
-    out += '\n';
+    *at++ = ' ';
+    at = std::to_chars(at, at + 24, timeNs).ptr;
+    *at++ = '\n';
+    out.append(point, static_cast<std::size_t>(at - point));
 }
 
 std::optional<std::int64_t> PointClock::Next(std::string_view receptionTime) {

@@ -46,6 +46,7 @@ private:
     std::string prefix_;                         // measurement, tag set and the space before the fields
     std::array<std::string, kFieldCount> keys_;  // escaped caption and "="
     std::vector<RememberedText> remembered_;     // kRemembered per field
+    std::string scratch_;                        // room for the longest point
 };
 
 // Point times in reading order. A record's time is its reception time; a
