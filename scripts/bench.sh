@@ -5,7 +5,8 @@
 # drawing, CSV writing, all at 10,000 beacons; palux-receive decoding and
 # logging a 10,000-beacon burst over local TCP, and its memory over
 # 1,000,000 frames. Memory: the peak resident set
-# of palux-decode and of the window holding a 10,000-beacon log.
+# of palux-decode and of the window holding a 10,000-beacon log. Then
+# palux-decode on a million beacons (CSV, --unique, line protocol).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -21,3 +22,5 @@ echo "== palux-receive over local TCP"
 "$build/bench/receive_bench" "$build/tools/palux-receive"
 echo "== peak memory"
 "$root/bench/peak_memory.sh" "$build"
+echo "== palux-decode, 1,000,000 beacons"
+"$root/bench/decode_bench.sh" "$build"

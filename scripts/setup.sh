@@ -12,6 +12,7 @@ packages=(
   help2man librsvg2-bin dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info man-db
   qt6-serialport-dev direwolf socat
   qt6-svg-dev poppler-utils
+  influxdb
 )
 
 missing=()

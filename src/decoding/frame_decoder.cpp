@@ -43,18 +43,21 @@ double DecodeField(const FrameBufferBytes& buffer, int index) {
                                            kScales[static_cast<std::size_t>(index)]));
 }
 
+void DecodeRecord(const FrameState& state, TelemetryRecord& record) {
+    record.HexDump = state.FrameHex;
+    record.Time = state.FrameTime;
+    record.ReceivedMs = ParseReceptionTime(state.FrameTime);
+    for (int i = 0; i < kFieldCount; ++i) {
+        record.Value[static_cast<std::size_t>(i)] = DecodeField(state.FrameBuffer, i);
+    }
+}
+
 std::optional<Error> DecodeFrame(DecoderState& state) {
     RecordStore& store = state.Store;
     if (store.RecordCount >= kStoreCapacity) {
         return Error{kErrorSubscriptOutOfRange, "Record store full (10000 records)"};
     }
-    TelemetryRecord& slot = store.Records[static_cast<std::size_t>(store.RecordCount + 1)];
-    slot.HexDump = state.FrameHex;
-    slot.Time = state.FrameTime;
-    slot.ReceivedMs = ParseReceptionTime(state.FrameTime);
-    for (int i = 0; i < kFieldCount; ++i) {
-        slot.Value[static_cast<std::size_t>(i)] = DecodeField(state.FrameBuffer, i);
-    }
+    DecodeRecord(state, store.Records[static_cast<std::size_t>(store.RecordCount + 1)]);
     ++store.RecordCount;
     ++store.AppendCount;
     return std::nullopt;

@@ -15,6 +15,9 @@ double ApplyConversion(const FieldSpec& field, double v);
 // Computes field `index` from the frame buffer as the field table says.
 double DecodeField(const FrameBufferBytes& buffer, int index);
 
+// Decodes the frame buffer into `record`, with FrameTime and FrameHex.
+void DecodeRecord(const FrameState& state, TelemetryRecord& record);
+
 // Appends one record decoded from the frame buffer, with FrameTime and
 // FrameHex. A full store refuses the append: no slot changes, RecordCount
 // stays 10000, and the error is returned.

@@ -1,4 +1,4 @@
-#include "reception_time.h"
+#include "decoding/reception_time.h"
 
 namespace palux {
 namespace {
@@ -31,9 +31,14 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
     return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
 }
 
-}  // namespace
+// Seconds since 1970 and the fraction in nanoseconds of "yyyy-MM-dd
+// HH:mm:ss[.f]" with 1 to `maxFractionDigits` fraction digits.
+struct TimeParts {
+    std::int64_t seconds;
+    std::int64_t nanoseconds;
+};
 
-std::optional<std::int64_t> ParseReceptionTime(std::string_view text) {
+std::optional<TimeParts> ParseTimeText(std::string_view text, std::size_t maxFractionDigits) {
     constexpr std::size_t kWholeSeconds = 19;  // "yyyy-MM-dd HH:mm:ss"
     if (text.size() < kWholeSeconds) return std::nullopt;
     if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':') {
@@ -51,16 +56,31 @@ std::optional<std::int64_t> ParseReceptionTime(std::string_view text) {
     }
     if (day > DaysInMonth(year, month)) return std::nullopt;
 
-    int millis = 0;
+    std::int64_t nanoseconds = 0;
     if (text.size() > kWholeSeconds) {
         const std::size_t digits = text.size() - kWholeSeconds - 1;
-        if (text[kWholeSeconds] != '.' || digits < 1 || digits > 3) return std::nullopt;
-        millis = Digits(text, kWholeSeconds + 1, digits);
-        if (millis < 0) return std::nullopt;
-        for (std::size_t i = digits; i < 3; ++i) millis *= 10;  // ".5" is 500 ms
+        if (text[kWholeSeconds] != '.' || digits < 1 || digits > maxFractionDigits) return std::nullopt;
+        const int fraction = Digits(text, kWholeSeconds + 1, digits);
+        if (fraction < 0) return std::nullopt;
+        nanoseconds = fraction;
+        for (std::size_t i = digits; i < 9; ++i) nanoseconds *= 10;  // ".5" is 500 ms
     }
     const std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-    return seconds * 1000 + millis;
+    return TimeParts{seconds, nanoseconds};
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseReceptionTime(std::string_view text) {
+    const auto t = ParseTimeText(text, 3);
+    if (!t) return std::nullopt;
+    return t->seconds * 1000 + t->nanoseconds / 1'000'000;
+}
+
+std::optional<std::int64_t> ReceptionTimeNs(std::string_view text) {
+    const auto t = ParseTimeText(text, 9);
+    if (!t || t->seconds < 0) return std::nullopt;
+    return t->seconds * 1'000'000'000 + t->nanoseconds;
 }
 
 }  // namespace palux

@@ -12,4 +12,9 @@ namespace palux {
 // impossible dates (2016-02-30) and trailing characters.
 std::optional<std::int64_t> ParseReceptionTime(std::string_view text);
 
+// A reception time text as ground stations write it, "YYYY-MM-DD HH:MM:SS"
+// with an optional fraction of 1 to 9 digits, UTC (no leap seconds), as
+// nanoseconds since 1970; nothing for any other text or an earlier time.
+std::optional<std::int64_t> ReceptionTimeNs(std::string_view text);
+
 }  // namespace palux

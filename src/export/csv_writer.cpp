@@ -32,52 +32,63 @@ void AppendHeading(std::string& out, const std::array<QString, kFieldCount>& cap
     out += kLineEnd;
 }
 
+// Appends the Time text as CsvTimeCell gives it.
+void AppendTimeCell(std::string& out, const std::string& time) {
+    // A spreadsheet would take these as the start of a formula.
+    if (!time.empty() && (time[0] == '=' || time[0] == '+' || time[0] == '-' || time[0] == '@')) out += '\'';
+    const std::size_t start = out.size();
+    out += time;
+    std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                    [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
+}
+
 void AppendRecord(std::string& out, const TelemetryRecord& record, char separator) {
-    out += CsvTimeCell(record.Time);
-    out += ';';
-    char cell[kTwoDecimalCharsCapacity];
+    AppendTimeCell(out, record.Time);
+    // The cells are made in one buffer and appended at once.
+    char cells[(kFieldCount - kFirstValueField) * (kTwoDecimalCharsCapacity + 1) + 3];
+    char* at = cells;
+    *at++ = ';';
     for (int j = kFirstValueField; j < kFieldCount; ++j) {
-        const int length = TwoDecimalChars(record.Value[static_cast<std::size_t>(j)], separator, cell);
-        out.append(cell, static_cast<std::size_t>(length));
-        out += ';';
+        at += TwoDecimalChars(record.Value[static_cast<std::size_t>(j)], separator, at);
+        *at++ = ';';
     }
-    out += kLineEnd;
+    *at++ = '\r';
+    *at++ = '\n';
+    out.append(cells, static_cast<std::size_t>(at - cells));
 }
 
 }  // namespace
 
 std::string CsvTimeCell(const std::string& time) {
-    std::string cell = time;
-    std::replace_if(cell.begin(), cell.end(), [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
-    // A spreadsheet would take these as the start of a formula.
-    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@')) {
-        cell.insert(cell.begin(), '\'');
-    }
+    std::string cell;
+    AppendTimeCell(cell, time);
     return cell;
+}
+
+CsvLineWriter::CsvLineWriter(const RegionalSettings& settings)
+    : separator_(DecimalSeparatorByte(FileRegionalSettings(settings).numbers)) {}
+
+std::string CsvLineWriter::Heading(const std::array<QString, kFieldCount>& captions) const {
+    std::string out;
+    AppendHeading(out, captions);
+    return out;
+}
+
+void CsvLineWriter::AppendRecord(std::string& out, const TelemetryRecord& record) const {
+    palux::AppendRecord(out, record, separator_);
 }
 
 std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions,
                      const RegionalSettings& settings) {
     const int lastSlot = static_cast<int>(store.Records.size()) - 1;
     const int count = std::clamp(store.RecordCount, 0, std::max(lastSlot, 0));
-    const char separator = DecimalSeparatorByte(FileRegionalSettings(settings).numbers);
+    const CsvLineWriter writer(settings);
 
-    std::string out;
     // Time text plus 92 cells of about ten bytes each per record.
+    std::string out = writer.Heading(captions);
     out.reserve(2048 + static_cast<std::size_t>(count) * 1024);
-    AppendHeading(out, captions);
-    for (int r = 1; r <= count; ++r) AppendRecord(out, store.Records[static_cast<std::size_t>(r)], separator);
+    for (int r = 1; r <= count; ++r) writer.AppendRecord(out, store.Records[static_cast<std::size_t>(r)]);
     return out;
-}
-
-std::string CsvHeading(const std::array<QString, kFieldCount>& captions) {
-    std::string out;
-    AppendHeading(out, captions);
-    return out;
-}
-
-void AppendCsvLine(std::string& out, const TelemetryRecord& record, const RegionalSettings& settings) {
-    AppendRecord(out, record, DecimalSeparatorByte(FileRegionalSettings(settings).numbers));
 }
 
 std::array<QString, kFieldCount> FieldTableCaptions() {

@@ -20,14 +20,21 @@ namespace palux {
 std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions,
                      const RegionalSettings& settings);
 
-// The same CSV a line at a time, for a file that grows as records arrive:
-// the heading line, and the line of one record, each exactly as CsvBytes
-// writes it.
-std::string CsvHeading(const std::array<QString, kFieldCount>& captions);
-void AppendCsvLine(std::string& out, const TelemetryRecord& record, const RegionalSettings& settings);
-
 // The field table's captions, as the window's field rows show them.
 std::array<QString, kFieldCount> FieldTableCaptions();
+
+// The same bytes a line at a time, for writers that stream their records
+// and files that grow as records arrive: Heading() once, then AppendRecord
+// for each record in order, each exactly as CsvBytes writes it.
+class CsvLineWriter {
+public:
+    explicit CsvLineWriter(const RegionalSettings& settings);
+    std::string Heading(const std::array<QString, kFieldCount>& captions) const;
+    void AppendRecord(std::string& out, const TelemetryRecord& record) const;
+
+private:
+    char separator_;
+};
 
 // Writes them atomically (temporary file renamed into place).
 WriteResult WriteCsvFile(const std::string& path, const RecordStore& store,

@@ -1,5 +1,7 @@
 #include "presentation/number_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -45,23 +47,54 @@ int CopyText(std::string_view text, char* out) {
     return static_cast<int>(text.size());
 }
 
-// Writes [-]hundredths/100 <separator> hundredths%100.
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> MakeDigitPairs() {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
+
+void CopyPair(std::uint64_t n, char* out) { std::memcpy(out, kDigitPairs.data() + 2 * n, 2); }
+
+constexpr std::array<std::uint64_t, 20> MakePowersOfTen() {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+    return p;
+}
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = MakePowersOfTen();
+
+// Decimal digits of n (at least one): estimated from its bit length
+// (log10(2) ~ 1233/4096), then corrected by one comparison.
+int DigitCount(std::uint64_t n) {
+    const int estimate = (std::bit_width(n | 1) * 1233) >> 12;  // digits - 1 or digits
+    return estimate + 1 - ((n | 1) < kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
+}
+
+// Writes [-]hundredths/100 <separator> hundredths%100, two digits at a time
+// from the end.
 int WriteHundredths(bool negative, std::uint64_t hundredths, char separator, char* out) {
-    char reversed[24];
-    int n = 0;
-    reversed[n++] = static_cast<char>('0' + hundredths % 10);
-    hundredths /= 10;
-    reversed[n++] = static_cast<char>('0' + hundredths % 10);
-    hundredths /= 10;
-    reversed[n++] = separator;
-    do {
-        reversed[n++] = static_cast<char>('0' + hundredths % 10);
-        hundredths /= 10;
-    } while (hundredths != 0);
-    int length = 0;
-    if (negative) out[length++] = '-';
-    while (n > 0) out[length++] = reversed[--n];
-    return length;
+    std::uint64_t whole = hundredths / 100;
+    const int digits = DigitCount(whole);
+    if (negative) *out++ = '-';
+    char* at = out + digits;
+    at[0] = separator;
+    CopyPair(hundredths % 100, at + 1);
+    while (whole >= 100) {
+        at -= 2;
+        CopyPair(whole % 100, at);
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        CopyPair(whole, at - 2);
+    } else {
+        at[-1] = static_cast<char>('0' + whole);
+    }
+    return (negative ? 1 : 0) + digits + 3;
 }
 
 // The general path: rounds the 15-digit decimal form at the hundredths,

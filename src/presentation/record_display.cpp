@@ -263,7 +263,10 @@ QString TimeLabelText(const TelemetryRecord& record) {
 }
 
 void ShowRecord(int n, const RecordStore& store, RecordView& view, const RegionalSettings& settings) {
-    const TelemetryRecord& record = store.Record(n);
+    ShowRecord(store.Record(n), view, settings);
+}
+
+void ShowRecord(const TelemetryRecord& record, RecordView& view, const RegionalSettings& settings) {
     const DateTimeFormats formats = DateTimeFormatsOf(settings.dates);
     for (int i = 0; i < kFieldCount; ++i) {
         if (auto text = FieldDisplayText(i, record.Value[static_cast<std::size_t>(i)], settings, formats)) {

@@ -57,5 +57,7 @@ QString TimeLabelText(const TelemetryRecord& record);
 
 // Writes the 95 value texts of record n (0..10000), then the time label.
 void ShowRecord(int n, const RecordStore& store, RecordView& view, const RegionalSettings& settings);
+// The same for a record held outside the store.
+void ShowRecord(const TelemetryRecord& record, RecordView& view, const RegionalSettings& settings);
 
 }  // namespace palux

@@ -209,7 +209,7 @@ std::optional<Error> KissParser::OnFend(std::uint64_t offset) {
 std::optional<Error> KissParser::HandleFrame(bool closed) {
     const std::uint8_t* frame = state_.FrameBuffer.data();  // element i is index i
     state_.FrameLength = static_cast<std::int16_t>(length_);
-    WriteFrameHex(frame + 1, length_, state_.FrameHex);
+    if (hex_) WriteFrameHex(frame + 1, length_, state_.FrameHex);
     ++summary_.frames;
     if (!closed) ++summary_.cutOff;
     if (policy_.observer != nullptr) policy_.observer->BeforeFrame(std::span(frame + 1, static_cast<std::size_t>(length_)), closed);
@@ -225,15 +225,19 @@ std::optional<Error> KissParser::HandleFrame(bool closed) {
         return std::nullopt;
     }
 
-    host_.AppendHexLog(state_.FrameHex);
+    if (hex_) host_.AppendHexLog(state_.FrameHex);
     if (!closed || length_ < kBeaconMinLength || frame[kBeaconMarkIndex] != kBeaconMark) return std::nullopt;
     if (frame[kSpacecraftIdIndex] != state_.SpacecraftId) {
         ++summary_.otherSpacecraft;
         return std::nullopt;
     }
-    if (auto error = DecodeFrame(state_)) return error;
+    if (auto error = sink_->TakeBeacon(state_, frameStart_)) return error;
     ++summary_.beaconsDecoded;
     return std::nullopt;
+}
+
+std::optional<Error> KissParser::StoreSink::TakeBeacon(const FrameState&, std::uint64_t) {
+    return DecodeFrame(*state_);
 }
 
 std::optional<Error> KissParser::Fail(Error error) {

@@ -6,6 +6,7 @@
 
 #include "decoding/decoder_state.h"
 #include "decoding/error.h"
+#include "readers/beacon_sink.h"
 #include "readers/kiss_reader.h"
 #include "readers/reader_host.h"
 
@@ -54,7 +55,8 @@ struct KissParserPolicy {
 // - any other frame goes to the hex log as one line, and is decoded into a
 //   record when it is a complete beacon of the selected spacecraft: closed
 //   by a FEND, at least 32 bytes long, index 31 is 40 and index 32 is
-//   SpacecraftId.
+//   SpacecraftId. The record is appended to the store, or handed to the
+//   beacon sink the parser was given.
 // A frame cut off by the end of the stream is still logged or sets
 // FrameTime, but never decoded.
 //
@@ -69,7 +71,11 @@ struct KissParserPolicy {
 class KissParser {
 public:
     KissParser(DecoderState& state, ReaderHost& host, const KissParserPolicy& policy = {})
-        : state_(state), host_(host), policy_(policy) {}
+        : state_(state), host_(host), policy_(policy), storeSink_(state) {}
+    KissParser(FrameState& state, ReaderHost& host, BeaconSink& sink, const KissParserPolicy& policy = {})
+        : state_(state), host_(host), policy_(policy), sink_(&sink), hex_(sink.WantsHex()) {}
+    KissParser(const KissParser&) = delete;
+    KissParser& operator=(const KissParser&) = delete;
 
     // Handles the next bytes of the stream. Returns the error that ends the
     // read (frame longer than the buffer, store full); once failed, the
@@ -83,6 +89,17 @@ public:
     const KissReadSummary& Summary() const { return summary_; }
 
 private:
+    // Appends each beacon to the store (DecodeFrame).
+    class StoreSink : public BeaconSink {
+    public:
+        explicit StoreSink(DecoderState& state) : state_(&state) {}
+        StoreSink() = default;
+        std::optional<Error> TakeBeacon(const FrameState&, std::uint64_t) override;
+
+    private:
+        DecoderState* state_ = nullptr;
+    };
+
     // Adds one de-escaped byte to the open frame; false when it would be
     // byte 513.
     bool Put(std::uint8_t byte) {
@@ -111,9 +128,12 @@ private:
     std::optional<Error> Fail(Error error);
     Error TooLong() const;
 
-    DecoderState& state_;
+    FrameState& state_;
     ReaderHost& host_;
     KissParserPolicy policy_;
+    StoreSink storeSink_;
+    BeaconSink* sink_ = &storeSink_;
+    bool hex_ = true;  // FrameHex and the hex log are wanted
     KissReadSummary summary_;
     bool dropping_ = false;       // skipping a dropped frame up to the next FEND
     bool inFrame_ = false;        // a FEND has been seen

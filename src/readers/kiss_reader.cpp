@@ -84,11 +84,8 @@ KissReadSummary Conclude(KissReadSummary summary, std::optional<Error> error, Re
     return summary;
 }
 
-}  // namespace
-
-KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host) {
-    Begin(host);
-    KissParser parser(state, host);
+// Reads the file through `parser`.
+KissReadSummary ReadFile(const std::string& path, KissParser& parser, ReaderHost& host) {
     std::optional<Error> error;
     {
         File file;
@@ -97,6 +94,20 @@ KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, Reade
         if (!error) error = InFile(parser.Finish(), path);
     }  // the file is closed before the message or the refresh
     return Conclude(parser.Summary(), std::move(error), host);
+}
+
+}  // namespace
+
+KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host) {
+    Begin(host);
+    KissParser parser(state, host);
+    return ReadFile(path, parser, host);
+}
+
+KissReadSummary LoadKissFile(const std::string& path, FrameState& state, ReaderHost& host, BeaconSink& sink) {
+    Begin(host);
+    KissParser parser(state, host, sink);
+    return ReadFile(path, parser, host);
 }
 
 KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState& state, ReaderHost& host) {

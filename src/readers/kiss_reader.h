@@ -9,6 +9,7 @@
 
 #include "decoding/decoder_state.h"
 #include "decoding/error.h"
+#include "readers/beacon_sink.h"
 #include "readers/reader_host.h"
 
 namespace palux {
@@ -49,6 +50,9 @@ struct KissReadSummary {
 // also returned in the summary.
 // Without error the host's post-load refresh runs at the end.
 KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host);
+
+// The same, handing each beacon to `sink` instead of the record store.
+KissReadSummary LoadKissFile(const std::string& path, FrameState& state, ReaderHost& host, BeaconSink& sink);
 
 // The same on bytes already in memory, with the same cursor, message and
 // refresh calls as for a file.

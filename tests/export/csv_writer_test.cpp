@@ -83,8 +83,9 @@ TEST_F(CsvBytesTest, HeadingAndLinesOneByOneGiveTheSameBytes) {
     EXPECT_EQ(FieldTableCaptions(), captions);
     for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
                                   QLocale(QLocale::Japanese, QLocale::Japan), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
-        std::string grown = CsvHeading(captions);
-        for (int n = 1; n <= 3; ++n) AppendCsvLine(grown, Slot(n), locale);
+        const CsvLineWriter writer(locale);
+        std::string grown = writer.Heading(captions);
+        for (int n = 1; n <= 3; ++n) writer.AppendRecord(grown, Slot(n));
         EXPECT_EQ(grown, CsvBytes(*store, captions, locale)) << locale.name().toStdString();
     }
 }

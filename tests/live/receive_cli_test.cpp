@@ -105,7 +105,7 @@ TEST_F(ReceiveCli, OnceDecodesBinaryTimestampsAndItsCsvEqualsTheLogsDecodedCsv) 
     EXPECT_TRUE(run.Err().contains("connected to 127.0.0.1:"));
 
     const QByteArray csv = FileBytes(Path("r.csv"));
-    EXPECT_TRUE(csv.startsWith(QByteArray::fromStdString(CsvHeading(FieldTableCaptions()))));
+    EXPECT_TRUE(csv.startsWith(QByteArray::fromStdString(CsvLineWriter(QLocale::c()).Heading(FieldTableCaptions()))));
     EXPECT_EQ(csv.count("\r\n"), 4);
     EXPECT_EQ(DecodedCsv(Path("r.kss"), Path("decoded.csv")), csv);
 }
@@ -137,7 +137,7 @@ TEST_F(ReceiveCli, UsageErrorsExitTwo) {
 }
 
 TEST_F(ReceiveCli, CsvHeadingWrittenWhenNewOrEmptyAndAnotherHeadingRefused) {
-    const QByteArray heading = QByteArray::fromStdString(CsvHeading(FieldTableCaptions()));
+    const QByteArray heading = QByteArray::fromStdString(CsvLineWriter(QLocale::c()).Heading(FieldTableCaptions()));
     struct Case {
         const char* name;
         std::optional<QByteArray> before;  // none: no file

@@ -12,11 +12,16 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <memory>
 
+#include "export/csv_writer.h"
 #include "mklog/civil_time.h"
 #include "mklog/log_generator.h"
 #include "presentation/number_text.h"
+#include "readers/kiss_reader.h"
 #include "run_tool.h"
+#include "timeseries/line_protocol.h"
 
 namespace palux {
 namespace {
@@ -86,7 +91,10 @@ TEST(PaluxDecode, HelpAndVersion) {
     const auto help = Decode({"--help"}, dir.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: palux-decode [options] LOG...\n"));
-    for (const auto& o : DecodeOptionTable()) EXPECT_NE(help.out.find(o.name), std::string::npos) << o.name;
+    for (const auto& o : DecodeSpec().options) {
+        const std::string name = "--" + o.names().last().toStdString();
+        EXPECT_NE(help.out.find(name), std::string::npos) << name;
+    }
     const auto version = Decode({"--version"}, dir.path());
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "palux-decode 0.2\n");
@@ -219,7 +227,7 @@ TEST(PaluxDecode, NumbersFollowTheRegionalSettingsOfTheEnvironment) {
     }
 }
 
-TEST(PaluxDecode, TenThousandBeaconsFillTheStoreAndTheCsv) {
+TEST(PaluxDecode, TenThousandBeaconsGiveThePinnedCsv) {
     TempDir dir;
     LogOptions o;
     o.beacons = 10000;
@@ -240,16 +248,214 @@ TEST(PaluxDecode, TenThousandBeaconsFillTheStoreAndTheCsv) {
     EXPECT_EQ(digest.toStdString(), "36cdb3dbf719a5523517bd5c412d712d2782104690f1880ae54a5cfcf82680de");
 }
 
+// The CSV that the store of the window's reader gives for a log: at most
+// its first 10,000 records.
+std::string StoreCsv(const std::filesystem::path& log) {
+    auto state = std::make_unique<DecoderState>();
+    NullReaderHost host;
+    LoadKissFile(log.string(), *state, host);
+    std::array<QString, kFieldCount> captions;
+    for (std::size_t i = 0; i < captions.size(); ++i) captions[i] = QString::fromUtf8(kFieldTable[i].caption.data());
+    return CsvBytes(state->Store, captions, QLocale::c());
+}
+
+TEST(PaluxDecode, FifteenThousandBeaconsGiveFifteenThousandRowsBeginningWithTheStoresCsv) {
+    TempDir dir;
+    LogOptions o;
+    o.seed = 15;
+    o.beacons = 15000;
+    const GeneratedLog log = GenerateLog(o);
+    WriteBytes(dir.path() / "long.kss", log.bytes);
+    const auto run = Decode({"long.kss", "--tlm", "12345", "--csv", "long.csv"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string csv = ReadBytes(dir.path() / "long.csv");
+    const std::vector<std::string> lines = CrLfLines(csv);
+    ASSERT_EQ(lines.size(), 15001u);
+    EXPECT_TRUE(lines.back().starts_with(log.beacons.back().time + ";"));
+
+    const std::string store = StoreCsv(dir.path() / "long.kss");
+    ASSERT_EQ(CrLfLines(store).size(), 10001u);
+    EXPECT_TRUE(csv.starts_with(store));
+
+    // A record beyond the store's 10,000 has its report too.
+    const std::vector<std::string> report = CrLfLines(ReadBytes(dir.path() / "long.tlm"));
+    ASSERT_GT(report.size(), 4u);
+    const std::string number = std::to_string(static_cast<long>(log.beacons[12344].encoded[0]));
+    EXPECT_NE(report[3].find(" " + number + " "), std::string::npos) << report[3];
+}
+
+// One station's log of beacons [first, last) of a pass: each after a
+// timestamp frame of the moment it was heard, `delayMs` after the moment the
+// beacon describes. Stations differ in the relay address of the frame
+// header too, which lies in front of the payload tag.
+std::vector<std::uint8_t> StationLog(const GeneratedLog& pass, std::size_t first, std::size_t last, int delayMs,
+                                     char relay) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t k = first; k < last; ++k) {
+        const GeneratedBeacon& b = pass.beacons[k];
+        std::vector<std::uint8_t> timestamp{kTimestampCommand};
+        const std::string time = TimeText(b.unixMs + delayMs);
+        timestamp.insert(timestamp.end(), time.begin(), time.end());
+        AppendKissFrame(out, timestamp);
+        std::array<double, kFieldCount> encoded{};
+        std::vector<std::uint8_t> frame = BeaconFrame(b.spacecraftId, b.intended, encoded);
+        frame[15] = static_cast<std::uint8_t>(relay << 1);  // buffer index 16, the relay call's first letter
+        AppendKissFrame(out, frame);
+    }
+    return out;
+}
+
+TEST(PaluxDecode, UniqueKeepsEachBeaconOfTwoStationsOnceAsFirstHeard) {
+    TempDir dir;
+    LogOptions o;
+    o.seed = 42;
+    o.beacons = 100;
+    const GeneratedLog pass = GenerateLog(o);
+    WriteBytes(dir.path() / "north.kss", StationLog(pass, 0, 70, 120, 'N'));
+    WriteBytes(dir.path() / "south.kss", StationLog(pass, 30, 100, 480, 'S'));
+
+    const auto both = Decode({"south.kss", "north.kss", "--csv", "-"}, dir.path());
+    ASSERT_EQ(both.exitCode, 0) << both.err;
+    EXPECT_EQ(CrLfLines(both.out).size(), 141u);
+
+    const auto run = Decode({"south.kss", "north.kss", "--unique", "--csv", "-"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = CrLfLines(run.out);
+    ASSERT_EQ(lines.size(), 101u);
+    const QLocale c = QLocale::c();
+    for (std::size_t r = 0; r < 100; ++r) {
+        // North is read first: its 70 beacons, then the 30 only south heard.
+        const GeneratedBeacon& b = pass.beacons[r];
+        const std::vector<std::string> cells = Cells(lines[1 + r]);
+        ASSERT_EQ(cells.size(), 93u);
+        EXPECT_EQ(cells[0], TimeText(b.unixMs + (r < 70 ? 120 : 480))) << "row " << r;
+        EXPECT_EQ(cells[1], TwoDecimalText(b.encoded[3], c).toStdString()) << "row " << r;
+        EXPECT_EQ(cells[92], TwoDecimalText(b.encoded[94], c).toStdString()) << "row " << r;
+    }
+    EXPECT_NE(run.err.find("north.kss: 140 frames, 70 beacons decoded, 0 left out as read before, "), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("south.kss: 140 frames, 70 beacons decoded, 40 left out as read before, "), std::string::npos)
+        << run.err;
+
+    // A log given twice adds nothing.
+    const auto twice = Decode({"north.kss", "south.kss", "north.kss", "--unique", "--csv", "-"}, dir.path());
+    EXPECT_EQ(twice.out, run.out);
+}
+
+// Splits a line-protocol point into its field values and time.
+struct Point {
+    std::string series;
+    std::vector<std::pair<std::string, double>> fields;
+    std::int64_t time = 0;
+};
+
+Point ParsePoint(const std::string& line) {
+    Point p;
+    const std::size_t fieldsAt = line.find(' ', line.find("spacecraft=")) + 1;
+    const std::size_t timeAt = line.rfind(' ') + 1;
+    p.series = line.substr(0, fieldsAt - 1);
+    std::from_chars(line.data() + timeAt, line.data() + line.size(), p.time);
+    std::string key;
+    for (std::size_t at = fieldsAt; at < timeAt;) {
+        std::size_t eq = at;
+        key.clear();
+        for (; line[eq] != '='; ++eq) {
+            if (line[eq] == '\\') ++eq;
+            key += line[eq];
+        }
+        const std::size_t end = std::min(line.find(',', eq), timeAt - 1);
+        double v = 0;
+        std::from_chars(line.data() + eq + 1, line.data() + end, v);
+        p.fields.emplace_back(key, v);
+        at = end + 1;
+    }
+    return p;
+}
+
+TEST(PaluxDecode, InfluxOutWritesEveryTimedRecordAsAPointThatAgreesWithTheCsv) {
+    TempDir dir;
+    LogOptions o;
+    o.seed = 3;
+    o.beacons = 200;
+    o.timestampShare = 0.8;  // beacons that share their reception time
+    const GeneratedLog pass = GenerateLog(o);
+    // Two beacons before any timestamp frame have no reception time.
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t k = 0; k < 2; ++k) {
+        std::array<double, kFieldCount> encoded{};
+        AppendKissFrame(bytes, BeaconFrame(kSpacecraftJ, pass.beacons[k].intended, encoded));
+    }
+    bytes.insert(bytes.end(), pass.bytes.begin(), pass.bytes.end());
+    WriteBytes(dir.path() / "pass.kss", bytes);
+
+    const auto run = Decode({"pass.kss", "--influx-out", "-", "--csv", "pass.csv"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("palux-decode: 2 records without a reception time left out of the points\n"),
+              std::string::npos) << run.err;
+    const std::vector<std::string> csv = CrLfLines(ReadBytes(dir.path() / "pass.csv"));
+    ASSERT_EQ(csv.size(), 203u);
+    std::vector<std::string> points;
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        points.push_back(run.out.substr(at, end - at));
+    }
+    ASSERT_EQ(points.size(), 200u);
+
+    const QLocale c = QLocale::c();
+    std::int64_t lastTime = 0;
+    std::string lastText;
+    int repeats = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const Point p = ParsePoint(points[k]);
+        const std::vector<std::string> cells = Cells(csv[3 + k]);
+        ASSERT_EQ(p.series, "palux_beacon,spacecraft=PALUX-1");
+        ASSERT_EQ(p.fields.size(), static_cast<std::size_t>(kFieldCount));
+        for (std::size_t f = 0; f < kFieldCount; ++f) {
+            ASSERT_EQ(p.fields[f].first, kFieldTable[f].caption);
+            ASSERT_EQ(p.fields[f].second, pass.beacons[k].encoded[f]) << "point " << k << " field " << f;
+            if (f >= 3) {
+                ASSERT_EQ(TwoDecimalText(p.fields[f].second, c).toStdString(), cells[f - 2]);
+            }
+        }
+        // The reception time of the CSV, 1 ns later for each record before
+        // it with the same time.
+        const bool repeated = cells[0] == lastText;
+        repeats += repeated;
+        EXPECT_EQ(p.time, repeated ? lastTime + 1 : *ReceptionTimeNs(cells[0])) << cells[0];
+        lastTime = p.time;
+        lastText = cells[0];
+    }
+    EXPECT_GT(repeats, 10);
+}
+
+TEST(PaluxDecode, FileNamesThatAreNotUtf8KeepTheirBytes) {
+    TempDir dir;
+    const std::string latin1 = "caf\xE9";  // "café" in Latin-1, not UTF-8
+    MakeLog(dir.path(), latin1 + ".kss", 5, "2016-01-01 10:00:00");
+    const auto run = Decode({latin1 + ".kss"}, dir.path(), "LANG=C.UTF-8");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(CrLfLines(ReadBytes(dir.path() / (latin1 + ".csv"))).size(), 6u);
+    EXPECT_NE(run.err.find(latin1 + ".csv has been written"), std::string::npos) << run.err;
+    const auto named = Decode({latin1 + ".kss", "--csv", "\xE9t\xE9.csv", "--influx-out", "\xE9t\xE9.lp", "--tlm",
+                               "2", "--tlm-path", "\xE9t\xE9.tlm"},
+                              dir.path(), "LANG=C.UTF-8");
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{latin1 + ".csv", latin1 + ".kss", "\xE9t\xE9.csv", "\xE9t\xE9.lp",
+                                               "\xE9t\xE9.tlm"}));
+}
+
 TEST(LogSummaryLine, NamesEveryProblem) {
     KissReadSummary s;
     s.frames = 1;
     s.timestampFrames = 1;
     s.cutOff = 1;
     s.skippedBytes = 12;
-    s.error = Error{kErrorSubscriptOutOfRange, "Record store full (10000 records)"};
+    s.error = Error{kErrorSubscriptOutOfRange, "Frame longer than 512 bytes at byte offset 7"};
     EXPECT_EQ(LogSummaryLine("x.kss", s),
               "x.kss: 1 frame, 0 beacons decoded, 0 beacons of the other spacecraft, 1 timestamp frame, 3 problems "
-              "(error: Record store full (10000 records); 1 frame cut off by the end of the file; 12 bytes outside any "
+              "(error: Frame longer than 512 bytes at byte offset 7; 1 frame cut off by the end of the file; 12 bytes outside any "
               "frame)");
 }
 

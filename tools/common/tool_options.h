@@ -1,46 +1,49 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QStringList>
 
 namespace palux {
 
-// One command-line option of a tool. A tool lists its options in a table;
-// adding an option is adding a row.
-struct OptionSpec {
-    std::string_view name;       // "--seed", "-o"
-    std::string_view valueName;  // "N", "PATH"; empty for a switch
-    std::string_view help;       // one line for --help
+// The arguments of main() as text, program name first. Bytes that are not
+// UTF-8 (a Latin-1 file name) become the code points U+DC80..U+DCFF, one per
+// byte, so that ArgBytes gives back exactly the bytes that were given.
+QStringList ArgsOf(int argc, char** argv);
+QString ArgText(std::string_view bytes);
+std::string ArgBytes(const QString& text);
 
-    bool TakesValue() const { return !valueName.empty(); }
+// A tool's options and texts for --help.
+struct CommandLineSpec {
+    QString usage;                     // "palux-decode [options] LOG..."
+    QString description;               // what the program does, one paragraph
+    QList<QCommandLineOption> options;
+    QString epilogue;                  // further sections ("Exit status: ..."), may be empty
 };
 
-// The result of reading the arguments: option values by name (a switch
-// holds ""), the other arguments in their order, or what was wrong.
-struct ParsedArgs {
-    std::map<std::string, std::string, std::less<>> values;
-    std::vector<std::string> positional;
-    std::string error;  // empty when the arguments were well-formed
+// The options every tool has.
+QCommandLineOption HelpOption();
+QCommandLineOption VersionOption();
 
-    bool Has(std::string_view name) const { return values.find(name) != values.end(); }
-    std::optional<std::string> Value(std::string_view name) const;
-};
+// Reads args (program name first) with `parser`, which gets the options of
+// `spec`. Accepts "--name value", "--name=value", "-o value", "-ovalue"; "--"
+// ends the options; a lone "-" is an ordinary argument; an option given
+// twice keeps its last value. Returns what was wrong, naming the option
+// ("unknown option --x", "option --csv needs a value (PATH)"), or "".
+std::string ParseCommandLine(QCommandLineParser& parser, const CommandLineSpec& spec, const QStringList& args);
 
-// Reads args (without the program name) against the table. Accepts
-// "--name value" and "--name=value"; "--" ends the options; a lone "-" is an
-// ordinary argument. An option given twice keeps its last value.
-ParsedArgs ParseArgs(std::span<const std::string> args, std::span<const OptionSpec> table);
+// The value of an option as bytes (see ArgBytes), or nothing when not given.
+std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name);
 
-// The arguments of main() without the program name.
-std::vector<std::string> ArgsOf(int argc, char** argv);
-
-// Option lines for --help: name, value name and help text in columns.
-std::string OptionHelp(std::span<const OptionSpec> table);
+// "Usage: ...", the description, "Options:" with one line per option
+// ("  -o, --output=PATH  help"), then the epilogue: the layout help2man reads.
+std::string HelpText(const CommandLineSpec& spec);
 
 // Strict number parsing for option values: the whole text must be the
 // number, and it must lie within [lo, hi].

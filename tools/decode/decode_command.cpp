@@ -3,31 +3,27 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include <QString>
 
 #include "decoding/decoder_state.h"
 #include "decoding/field_table.h"
-#include "export/atomic_file.h"
+#include "decode/unique_beacons.h"
+#include "decoding/frame_decoder.h"
 #include "export/csv_writer.h"
 #include "export/file_forms.h"
+#include "export/streamed_file.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
 #include "presentation/record_display.h"
 #include "readers/reader_host.h"
+#include "timeseries/influx_client.h"
+#include "timeseries/line_protocol.h"
 
 namespace palux {
 namespace {
-
-constexpr std::array<OptionSpec, 6> kOptions{{
-    {"--spacecraft", "1|2", "decode the beacons of PALUX-1 ('j', the default) or PALUX-2 ('k')"},
-    {"--csv", "PATH", "write the CSV to PATH (\"-\": standard output) instead of beside the last log"},
-    {"--tlm", "N", "write the report of record N (as the window writes it) instead of the CSV"},
-    {"--tlm-path", "PATH", "write the report to PATH (\"-\": standard output) instead of beside the last log"},
-    {"--help", "", "show this help"},
-    {"--version", "", "show the version"},
-}};
 
 // Reading without a window: the reader's messages go to the error stream,
 // everything else is nothing to do.
@@ -57,7 +53,7 @@ private:
 QString AbsoluteText(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return QString::fromStdString(ec ? path : full.string());
+    return ArgText(ec ? path : full.string());
 }
 
 std::string Counted(long n, const char* one, const char* many) {
@@ -73,37 +69,175 @@ std::array<QString, kFieldCount> Captions() {
     return captions;
 }
 
-// Writes the CSV where the request says; false after a message on failure.
-// Writes `bytes` to standard output for "-", or atomically into the file.
-bool WriteOutput(const std::string& path, const std::string& bytes, const char* what, std::ostream& out,
-                 std::ostream& err) {
-    if (path == "-") {
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            err << "palux-decode: cannot write the " << what << " to standard output\n";
+// One output: a file put in place once complete, or standard output for
+// "-". Its bytes are gathered in `pending` and written a megabyte at a time.
+class Output {
+public:
+    Output(const std::string& path, const char* what, std::ostream& out) : path_(path), what_(what), out_(out) {
+        if (path != "-") file_.emplace(path);
+        pending.reserve(kPiece + 64 * 1024);
+    }
+
+    bool Open() {
+        if (file_ && !file_->Open()) failed_ = true;
+        return !failed_;
+    }
+    bool Failed() const { return failed_; }
+
+    // Writes `pending` when it has grown to a piece.
+    void Pass() {
+        if (pending.size() >= kPiece) Flush();
+    }
+
+    // Writes the rest and puts the file in place; false after a message.
+    bool Finish(std::ostream& err) {
+        Flush();
+        if (!failed_ && file_ && !file_->Commit()) failed_ = true;
+        if (failed_) {
+            if (file_) {
+                err << "palux-decode: cannot write " << path_ << ": " << file_->Reason() << "\n";
+            } else {
+                err << "palux-decode: cannot write the " << what_ << " to standard output\n";
+            }
             return false;
         }
+        if (file_) err << path_ << " has been written\n";
         return true;
     }
-    const WriteResult result = WriteFileAtomically(path, bytes);
-    if (!result.ok) {
-        err << "palux-decode: cannot write " << path << ": " << result.reason << "\n";
-        return false;
+
+    void Cancel() {
+        if (file_) file_->Cancel();
     }
-    err << path << " has been written\n";
-    return true;
-}
 
-bool WriteCsv(const DecodeRequest& request, const std::string& lastLog, const RecordStore& store,
-              const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
-    const std::string path = request.csvPath.value_or(OutputPathFor(lastLog, ".csv"));
-    return WriteOutput(path, CsvBytes(store, Captions(), settings), "CSV", out, err);
-}
+    std::string pending;
 
-// The report's three texts of every field for record n, as the window's
+private:
+    static constexpr std::size_t kPiece = 1 << 20;
+
+    void Flush() {
+        if (!failed_) {
+            if (file_) {
+                failed_ = !file_->Write(pending);
+            } else {
+                out_.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+                out_.flush();
+                failed_ = !out_;
+            }
+        }
+        pending.clear();
+    }
+
+    std::string path_;
+    const char* what_;
+    std::ostream& out_;
+    std::optional<StreamedFile> file_;
+    bool failed_ = false;
+};
+
+// Points on their way to the database, a batch at a time.
+class InfluxBatches {
+public:
+    explicit InfluxBatches(InfluxClient& client) : client_(client) {}
+
+    void Add(std::string_view line) {
+        if (failure_) return;  // the server has been given up on
+        batch_.append(line.data(), static_cast<qsizetype>(line.size()));
+        if (++batchPoints_ == kInfluxBatchPoints) Send();
+    }
+
+    // Sends what is left; false after a message.
+    bool Finish(std::ostream& err) {
+        if (batchPoints_ > 0) Send();
+        if (failure_) {
+            err << "palux-decode: cannot write to InfluxDB at " << client_.Target().shown << ": " << *failure_ << " ("
+                << Counted(written_, "point", "points") << " written before)\n";
+            return false;
+        }
+        err << client_.Target().shown << ": " << Counted(written_, "point", "points") << " written\n";
+        return true;
+    }
+
+private:
+    void Send() {
+        failure_ = client_.Send(batch_);
+        if (!failure_) written_ += batchPoints_;
+        batch_.clear();
+        batchPoints_ = 0;
+    }
+
+    InfluxClient& client_;
+    QByteArray batch_;
+    int batchPoints_ = 0;
+    long written_ = 0;
+    std::optional<std::string> failure_;
+};
+
+const char* SpacecraftName(std::uint8_t id) { return id == kSpacecraftK ? "PALUX-2" : "PALUX-1"; }
+
+// Takes each beacon as the reader finds it: leaves it out when --unique has
+// seen it, else decodes it and writes its record to every output at once.
+class RecordWriter : public BeaconSink {
+public:
+    RecordWriter(const DecodeRequest& request, const RegionalSettings& settings)
+        : request_(request), csvLines_(settings), points_(SpacecraftName(request.spacecraftId)) {}
+
+    Output* csv = nullptr;
+    Output* pointFile = nullptr;
+    InfluxBatches* influx = nullptr;
+    UniqueBeacons* unique = nullptr;
+    std::size_t logIndex = 0;
+
+    std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t frameOffset) override {
+        if (unique != nullptr && !unique->Keep(state, logIndex, frameOffset)) {
+            ++leftOut;
+            return std::nullopt;
+        }
+        DecodeRecord(state, record_);
+        ++records;
+        if (request_.tlmRecord && records == *request_.tlmRecord) tlmRecord = record_;
+        if (csv != nullptr) {
+            csvLines_.AppendRecord(csv->pending, record_);
+            csv->Pass();
+        }
+        if (pointFile != nullptr || influx != nullptr) WritePoint();
+        return std::nullopt;
+    }
+
+    // The converter's host ignores the hex log, and no output holds HexDump.
+    bool WantsHex() const override { return false; }
+
+    std::int64_t records = 0;
+    long leftOut = 0;
+    long untimed = 0;  // records without a reception time, so without a point
+    std::optional<TelemetryRecord> tlmRecord;
+
+private:
+    void WritePoint() {
+        const auto time = clock_.Next(record_.Time);
+        if (!time) {
+            ++untimed;
+            return;
+        }
+        line_.clear();
+        points_.AppendPoint(line_, record_, *time);
+        if (pointFile != nullptr) {
+            pointFile->pending += line_;
+            pointFile->Pass();
+        }
+        if (influx != nullptr) influx->Add(line_);
+    }
+
+    const DecodeRequest& request_;
+    CsvLineWriter csvLines_;
+    LineProtocolWriter points_;
+    PointClock clock_;
+    TelemetryRecord record_;
+    std::string line_;
+};
+
+// The report's three texts of every field for `record`, as the window's
 // field rows hold them after showing it in empty value boxes.
-FieldRowTexts ReportRows(const RecordStore& store, int n, const RegionalSettings& settings) {
+FieldRowTexts ReportRows(const TelemetryRecord& record, const RegionalSettings& settings) {
     class RowView : public RecordView {
     public:
         explicit RowView(FieldRowTexts& rows) : rows_(rows) {}
@@ -120,79 +254,127 @@ FieldRowTexts ReportRows(const RecordStore& store, int n, const RegionalSettings
     }
     rows.names = Captions();
     RowView view(rows);
-    ShowRecord(n, store, view, settings);
+    ShowRecord(record, view, settings);
     return rows;
 }
 
-bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const RecordStore& store,
+bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const TelemetryRecord& record,
               const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
-    const FieldRowTexts rows = ReportRows(store, *request.tlmRecord, FileRegionalSettings(settings));
-    const std::string path = request.tlmPath.value_or(OutputPathFor(lastLog, ".tlm"));
-    return WriteOutput(path, TlmReportBytes(rows), "report", out, err);
+    Output report(request.tlmPath.value_or(OutputPathFor(lastLog, ".tlm")), "report", out);
+    if (report.Open()) report.pending = TlmReportBytes(ReportRows(record, FileRegionalSettings(settings)));
+    return report.Finish(err);
+}
+
+// The wait before the first retry: the environment's, else a second.
+RetryPolicy InfluxRetryPolicy() {
+    RetryPolicy policy;
+    const QByteArray backoff = qgetenv(kInfluxBackoffVariable);
+    if (const auto ms = ParseInteger(backoff.toStdString(), 0, 600000)) policy.backoffMs = static_cast<int>(*ms);
+    return policy;
 }
 
 }  // namespace
 
-std::span<const OptionSpec> DecodeOptionTable() { return kOptions; }
-
-std::string DecodeUsage() {
-    return "Usage: palux-decode [options] LOG...\n"
-           "Decodes the beacons of KISS logs (read in the order of their paths, without regard to case)\n"
-           "into one set of records and writes them as CSV beside the last log (its name up to the first \".\"\n"
-           "plus \".csv\"). Numbers follow the regional settings of LC_ALL, LC_NUMERIC or LANG.\n\n" +
-           OptionHelp(kOptions) +
-           "\nExit status: 0 when all went well, 1 when a log could not be read or the CSV not written, 2 on a\n"
-           "usage error.\n";
+CommandLineSpec DecodeSpec() {
+    return {
+        "palux-decode [options] LOG...",
+        "Decodes the beacons of KISS logs (read in the order of their paths, without regard to case)\n"
+        "into one set of records and writes them as CSV beside the last log (its name up to the first \".\"\n"
+        "plus \".csv\"). Numbers follow the regional settings of LC_ALL, LC_NUMERIC or LANG. Each record\n"
+        "is written as soon as it is decoded, so logs of any length can be converted.\n"
+        "\n"
+        "With --influx or --influx-out every record with a reception time becomes a point of the\n"
+        "measurement palux_beacon in the InfluxDB line protocol: the tag spacecraft (PALUX-1 or PALUX-2),\n"
+        "one field per value named by its caption, and the reception time (UTC) in nanoseconds; a record\n"
+        "that shares its reception time with the one before it comes 1 ns later. Records without a\n"
+        "reception time are counted and left out. Points go to the server's /write address in batches of\n"
+        "5000; a failed batch is sent again four times, after 1, 2, 4 and 8 seconds.",
+        {
+            {"spacecraft", "decode the beacons of PALUX-1 ('j', the default) or PALUX-2 ('k')", "1|2"},
+            {"csv", "write the CSV to PATH (\"-\": standard output) instead of beside the last log", "PATH"},
+            {"tlm", "write the report of record N (as the window writes it) instead of the CSV", "N"},
+            {"tlm-path", "write the report to PATH (\"-\": standard output) instead of beside the last log", "PATH"},
+            {"unique", "leave out a beacon whose bytes from the payload tag on equal those of one read before "
+                       "(the same beacon heard by another station); the first one read is kept"},
+            {"influx", "write the records as points to the InfluxDB at URL (http://HOST:PORT[/DB], DB \"palux\" "
+                       "when left out) instead of the CSV", "URL"},
+            {"influx-out", "write the points in the line protocol to PATH (\"-\": standard output) instead of "
+                           "the CSV", "PATH"},
+            HelpOption(),
+            VersionOption(),
+        },
+        "Several outputs may be asked for at once; the CSV is then written only when --csv is given.\n"
+        "\n"
+        "Environment:\n"
+        "  PALUX_INFLUX_BACKOFF_MS  wait before the first retry of a failed batch, in ms (default 1000)\n"
+        "\n"
+        "Exit status:\n"
+        "  0  all went well\n"
+        "  1  a log could not be read or an output not written\n"
+        "  2  a usage error\n",
+    };
 }
 
-std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, std::string& error) {
-    const ParsedArgs parsed = ParseArgs(args, kOptions);
-    if (!parsed.error.empty()) {
-        error = parsed.error;
-        return std::nullopt;
-    }
+std::string DecodeUsage() { return HelpText(DecodeSpec()); }
+
+std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::string& error) {
+    QCommandLineParser parsed;
+    error = ParseCommandLine(parsed, DecodeSpec(), args);
+    if (!error.empty()) return std::nullopt;
     DecodeRequest r;
-    r.help = parsed.Has("--help");
-    r.version = parsed.Has("--version");
+    r.help = parsed.isSet("help");
+    r.version = parsed.isSet("version");
     if (r.help || r.version) return r;
-    if (const auto v = parsed.Value("--spacecraft")) {
+    if (const auto v = OptionValue(parsed, "spacecraft")) {
         if (*v != "1" && *v != "2") {
             error = "--spacecraft needs 1 or 2, not " + *v;
             return std::nullopt;
         }
         r.spacecraftId = *v == "1" ? kSpacecraftJ : kSpacecraftK;
     }
-    if (const auto v = parsed.Value("--csv")) {
+    if (const auto v = OptionValue(parsed, "csv")) {
         if (v->empty()) {
             error = "--csv needs a path or -";
             return std::nullopt;
         }
         r.csvPath = *v;
     }
-    if (const auto v = parsed.Value("--tlm")) {
-        const auto n = ParseInteger(*v, 1, kStoreCapacity);
+    if (const auto v = OptionValue(parsed, "tlm")) {
+        const auto n = ParseInteger(*v, 1, std::numeric_limits<std::int64_t>::max());
         if (!n) {
-            error = "--tlm needs a record number from 1 to " + std::to_string(kStoreCapacity) + ", not " + *v;
+            error = "--tlm needs a record number from 1 on, not " + *v;
             return std::nullopt;
         }
-        r.tlmRecord = static_cast<std::int32_t>(*n);
+        r.tlmRecord = *n;
     }
-    if (const auto v = parsed.Value("--tlm-path")) {
+    if (const auto v = OptionValue(parsed, "tlm-path")) {
         if (!r.tlmRecord || v->empty()) {
             error = "--tlm-path needs --tlm N and a path or -";
             return std::nullopt;
         }
         r.tlmPath = *v;
     }
-    if (r.csvPath == "-" && r.tlmPath == "-") {
-        error = "the CSV and the report cannot both go to standard output";
+    r.unique = parsed.isSet("unique");
+    if (const auto v = OptionValue(parsed, "influx")) {
+        if (!ParseInfluxAddress(*v, error)) return std::nullopt;
+        r.influxAddress = *v;
+    }
+    if (const auto v = OptionValue(parsed, "influx-out")) {
+        if (v->empty()) {
+            error = "--influx-out needs a path or -";
+            return std::nullopt;
+        }
+        r.influxOutPath = *v;
+    }
+    if ((r.csvPath == "-") + (r.tlmPath == "-") + (r.influxOutPath == "-") > 1) {
+        error = "only one of the CSV, the report and the points can go to standard output";
         return std::nullopt;
     }
-    if (parsed.positional.empty()) {
+    if (parsed.positionalArguments().isEmpty()) {
         error = "no log given";
         return std::nullopt;
     }
-    r.logs = parsed.positional;
+    for (const QString& log : parsed.positionalArguments()) r.logs.push_back(ArgBytes(log));
     return r;
 }
 
@@ -210,42 +392,88 @@ std::vector<std::string> ReadingOrder(std::vector<std::string> paths) {
     return out;
 }
 
-std::string LogSummaryLine(const std::string& path, const KissReadSummary& s) {
+std::string LogSummaryLine(const std::string& path, const KissReadSummary& s, std::optional<long> leftOut) {
     std::vector<std::string> problems;
     if (s.error) problems.push_back("error: " + s.error->description);
     if (s.cutOff > 0) problems.push_back(Counted(s.cutOff, "frame", "frames") + " cut off by the end of the file");
     if (s.skippedBytes > 0) problems.push_back(Counted(s.skippedBytes, "byte", "bytes") + " outside any frame");
     std::string line = path + ": " + Counted(s.frames, "frame", "frames") + ", " +
-                       Counted(s.beaconsDecoded, "beacon", "beacons") + " decoded, " +
-                       Counted(s.otherSpacecraft, "beacon", "beacons") + " of the other spacecraft, " +
-                       Counted(s.timestampFrames, "timestamp frame", "timestamp frames") + ", " +
-                       Counted(static_cast<long>(problems.size()), "problem", "problems");
+                       Counted(s.beaconsDecoded, "beacon", "beacons") + " decoded, ";
+    if (leftOut) line += std::to_string(*leftOut) + " left out as read before, ";
+    line += Counted(s.otherSpacecraft, "beacon", "beacons") + " of the other spacecraft, " +
+            Counted(s.timestampFrames, "timestamp frame", "timestamp frames") + ", " +
+            Counted(static_cast<long>(problems.size()), "problem", "problems");
     for (std::size_t k = 0; k < problems.size(); ++k) line += (k == 0 ? " (" : "; ") + problems[k];
     if (!problems.empty()) line += ")";
     return line;
 }
 
 int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
-    auto state = std::make_unique<DecoderState>();  // the store is large
-    state->SpacecraftId = request.spacecraftId;
+    const std::vector<std::string> order = ReadingOrder(request.logs);
+    const std::string& lastLog = order.back();
+    RecordWriter writer(request, settings);
+
+    std::optional<Output> csv, pointFile;
+    if (request.WritesCsv()) {
+        csv.emplace(request.csvPath.value_or(OutputPathFor(lastLog, ".csv")), "CSV", out);
+        if (csv->Open()) csv->pending = CsvLineWriter(settings).Heading(Captions());
+        writer.csv = &*csv;
+    }
+    if (request.influxOutPath) {
+        pointFile.emplace(*request.influxOutPath, "points", out);
+        pointFile->Open();
+        writer.pointFile = &*pointFile;
+    }
+    std::optional<InfluxClient> client;
+    std::optional<InfluxBatches> influx;
+    if (request.influxAddress) {
+        std::string error;
+        client.emplace(*ParseInfluxAddress(*request.influxAddress, error), InfluxRetryPolicy());
+        influx.emplace(*client);
+        writer.influx = &*influx;
+    }
+    std::optional<UniqueBeacons> unique;
+    if (request.unique) {
+        // A beacon takes about 250 bytes of a log, its timestamp frame included.
+        std::uintmax_t bytes = 0;
+        for (const std::string& log : order) {
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(log, ec);
+            if (!ec) bytes += size;
+        }
+        unique.emplace(order, request.spacecraftId, static_cast<std::size_t>(bytes / 250));
+        writer.unique = &*unique;
+    }
+
+    FrameState frame;
+    frame.SpacecraftId = request.spacecraftId;
     StderrReaderHost host(err);
     bool allRead = true;
-    const std::vector<std::string> order = ReadingOrder(request.logs);
-    for (const std::string& path : order) {
-        host.path = path;
-        const KissReadSummary summary = LoadKissFile(path, *state, host);
-        err << LogSummaryLine(path, summary) << "\n";
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        host.path = order[k];
+        writer.logIndex = k;
+        const long leftOutBefore = writer.leftOut;
+        const KissReadSummary summary = LoadKissFile(order[k], frame, host, writer);
+        std::optional<long> leftOut;
+        if (request.unique) leftOut = writer.leftOut - leftOutBefore;
+        err << LogSummaryLine(order[k], summary, leftOut) << "\n";
         allRead = allRead && !summary.error;
     }
-    if (request.tlmRecord && *request.tlmRecord > state->Store.RecordCount) {
-        err << "palux-decode: --tlm " << *request.tlmRecord << " is beyond the records read ("
-            << state->Store.RecordCount << ")\nTry 'palux-decode --help'.\n";
+    if (request.tlmRecord && !writer.tlmRecord) {
+        if (csv) csv->Cancel();
+        if (pointFile) pointFile->Cancel();
+        err << "palux-decode: --tlm " << *request.tlmRecord << " is beyond the records read (" << writer.records
+            << ")\nTry 'palux-decode --help'.\n";
         return kExitUsage;
     }
     bool written = true;
-    if (request.tlmRecord) written = WriteTlm(request, order.back(), state->Store, settings, out, err);
-    if (!request.tlmRecord || request.csvPath) {
-        written = WriteCsv(request, order.back(), state->Store, settings, out, err) && written;
+    if (writer.tlmRecord) written = WriteTlm(request, lastLog, *writer.tlmRecord, settings, out, err);
+    if (csv) written = csv->Finish(err) && written;
+    if (pointFile) written = pointFile->Finish(err) && written;
+    if (influx) written = influx->Finish(err) && written;
+    if ((pointFile || influx) && writer.untimed > 0) {
+        err << "palux-decode: " << Counted(writer.untimed, "record", "records")
+            << " without a reception time left out of the points\n";
     }
     return allRead && written ? kExitOk : kExitFailed;
 }

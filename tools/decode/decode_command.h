@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -23,36 +22,56 @@ struct DecodeRequest {
     std::vector<std::string> logs;               // as given
     std::uint8_t spacecraftId = kSpacecraftJ;
     std::optional<std::string> csvPath;          // "-": standard output
-    std::optional<std::int32_t> tlmRecord;       // write the report of this record (1..)
+    std::optional<std::int64_t> tlmRecord;       // write the report of this record (1..)
     std::optional<std::string> tlmPath;          // "-": standard output
+    bool unique = false;                         // leave out beacons already read
+    std::optional<std::string> influxAddress;    // http://host:port[/DB]
+    std::optional<std::string> influxOutPath;    // line protocol; "-": standard output
     bool help = false;
     bool version = false;
+
+    // The CSV is written unless another output was asked for without --csv.
+    bool WritesCsv() const { return csvPath || (!tlmRecord && !influxAddress && !influxOutPath); }
 };
 
-std::span<const OptionSpec> DecodeOptionTable();
+// Points per request to the database.
+inline constexpr int kInfluxBatchPoints = 5000;
+
+// The environment variable that sets the wait before the first retry of a
+// failed request to the database, in milliseconds (default 1000).
+inline constexpr const char* kInfluxBackoffVariable = "PALUX_INFLUX_BACKOFF_MS";
+
+// The options and help texts.
+CommandLineSpec DecodeSpec();
 std::string DecodeUsage();
 
-// The request, or nothing with `error` set (a usage error).
-std::optional<DecodeRequest> ParseDecodeArgs(std::span<const std::string> args, std::string& error);
+// The request, or nothing with `error` set (a usage error); args with the
+// program name first.
+std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::string& error);
 
 // The order in which the window's Open reads a selection: by full path,
 // without regard to case (paths equal but for case by their exact text).
 std::vector<std::string> ReadingOrder(std::vector<std::string> paths);
 
 // "path: 640 frames, 303 beacons decoded, 17 beacons of the other
-// spacecraft, 316 timestamp frames, 0 problems"
-std::string LogSummaryLine(const std::string& path, const KissReadSummary& summary);
+// spacecraft, 316 timestamp frames, 0 problems"; with --unique the beacons
+// left out follow those decoded ("303 beacons decoded, 290 left out as read
+// before, ...").
+std::string LogSummaryLine(const std::string& path, const KissReadSummary& summary,
+                           std::optional<long> leftOut = std::nullopt);
 
 // Exit codes.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;  // a log not read, or the CSV not written
+inline constexpr int kExitFailed = 1;  // a log not read, or an output not written
 inline constexpr int kExitUsage = 2;
 
-// Reads the logs in reading order into one store and writes its CSV, with
-// numbers and dates in `settings`; with --tlm it writes the report of that record
-// instead (and the CSV only when --csv is given too). What is asked for "-"
-// goes to `out`; messages and summaries go to `err`. Returns the exit code;
-// a record beyond the ones read is a usage error.
+// Reads the logs in reading order and writes each beacon's record as soon
+// as it is decoded: to the CSV (numbers in `settings`), as line-protocol
+// points to a file and to InfluxDB, and the report of one record. Memory
+// does not grow with the logs (except by --unique's table). What is asked
+// for "-" goes to `out`; messages and summaries go to `err`. Returns the
+// exit code; a --tlm record beyond the ones read is a usage error, and then
+// no file is written.
 int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, std::ostream& out, std::ostream& err);
 
 }  // namespace palux

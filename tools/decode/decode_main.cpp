@@ -9,9 +9,8 @@
 #include "decode/decode_command.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = palux::ArgsOf(argc, argv);
     std::string error;
-    const auto request = palux::ParseDecodeArgs(args, error);
+    const auto request = palux::ParseDecodeArgs(palux::ArgsOf(argc, argv), error);
     if (!request) {
         std::cerr << "palux-decode: " << error << "\nTry 'palux-decode --help'.\n";
         return palux::kExitUsage;

@@ -2,30 +2,14 @@
 
 #include <cstdio>
 
+#include "decoding/reception_time.h"
+
 namespace palux {
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
-}
-
-// Reads exactly `count` decimal digits at `pos`.
-std::optional<int> Digits(std::string_view text, std::size_t pos, std::size_t count) {
-    if (pos + count > text.size()) return std::nullopt;
-    int v = 0;
-    for (std::size_t k = pos; k < pos + count; ++k) {
-        if (text[k] < '0' || text[k] > '9') return std::nullopt;
-        v = v * 10 + (text[k] - '0');
-    }
-    return v;
-}
 
 }  // namespace
 
@@ -69,28 +53,11 @@ std::int64_t UnixMsFromCivil(const CivilTime& t) {
 }
 
 std::optional<std::int64_t> ParseTimeText(std::string_view text) {
-    // YYYY-MM-DD HH:MM:SS
-    // 0123456789012345678
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':') {
-        return std::nullopt;
-    }
-    const auto year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
-    const auto hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
-    if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-    if (*year < 1970 || *year > 2099 || *month < 1 || *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month) ||
-        *hour > 23 || *minute > 59 || *second > 59) {
-        return std::nullopt;
-    }
-    int ms = 0;
-    if (text.size() > 19) {
-        const std::size_t fraction = text.size() - 20;
-        if (text[19] != '.' || fraction < 1 || fraction > 3) return std::nullopt;
-        const auto digits = Digits(text, 20, fraction);
-        if (!digits) return std::nullopt;
-        ms = *digits * (fraction == 1 ? 100 : fraction == 2 ? 10 : 1);
-    }
-    return UnixMsFromCivil({*year, *month, *day, *hour, *minute, *second, ms});
+    // At most three decimals ("YYYY-MM-DD HH:MM:SS.fff"), years to 2099.
+    if (text.size() > 23 || text.substr(0, 4) > "2099") return std::nullopt;
+    const auto ns = ReceptionTimeNs(text);
+    if (!ns) return std::nullopt;
+    return *ns / 1'000'000;
 }
 
 std::string TimeText(std::int64_t unixMs) {

@@ -39,9 +39,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = palux::ArgsOf(argc, argv);
     std::string error;
-    const auto request = palux::ParseMklogArgs(args, error);
+    const auto request = palux::ParseMklogArgs(palux::ArgsOf(argc, argv), error);
     if (!request) {
         std::fprintf(stderr, "palux-mklog: %s\nTry 'palux-mklog --help'.\n", error.c_str());
         return 2;

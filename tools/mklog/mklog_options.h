@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 
 #include "common/tool_options.h"
@@ -20,10 +19,11 @@ struct MklogRequest {
     bool version = false;
 };
 
-std::span<const OptionSpec> MklogOptionTable();
+// The options and help texts.
+CommandLineSpec MklogSpec();
 
-// The request, or nothing with `error` set.
-std::optional<MklogRequest> ParseMklogArgs(std::span<const std::string> args, std::string& error);
+// The request, or nothing with `error` set; args with the program name first.
+std::optional<MklogRequest> ParseMklogArgs(const QStringList& args, std::string& error);
 
 std::string MklogUsage();
 

@@ -1,11 +1,9 @@
 #include "receive/csv_append.h"
 
-#include "export/csv_writer.h"
-
 namespace palux {
 
 std::optional<QString> CsvAppender::Open(const QString& path) {
-    const std::string heading = CsvHeading(FieldTableCaptions());
+    const std::string heading = writer_.Heading(FieldTableCaptions());
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadWrite)) return file_.errorString();
     if (file_.size() > 0) {
@@ -37,7 +35,7 @@ std::optional<QString> CsvAppender::Open(const QString& path) {
 
 std::optional<QString> CsvAppender::Append(const TelemetryRecord& record) {
     line_.clear();
-    AppendCsvLine(line_, record, settings_);
+    writer_.AppendRecord(line_, record);
     if (file_.write(line_.data(), static_cast<qint64>(line_.size())) != static_cast<qint64>(line_.size())) {
         return file_.errorString();
     }

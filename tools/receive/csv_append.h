@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "decoding/record_store.h"
+#include "export/csv_writer.h"
 #include "presentation/regional_settings.h"
 
 namespace palux {
@@ -18,7 +19,7 @@ namespace palux {
 // written with one write, so that it reaches the operating system at once.
 class CsvAppender {
 public:
-    explicit CsvAppender(const RegionalSettings& settings) : settings_(settings) {}
+    explicit CsvAppender(const RegionalSettings& settings) : writer_(settings) {}
 
     // Opens `path`; the reason when it cannot be used.
     std::optional<QString> Open(const QString& path);
@@ -30,7 +31,7 @@ public:
     static constexpr const char* kOtherHeading = "its first line is not the heading of the beacons' CSV";
 
 private:
-    RegionalSettings settings_;
+    CsvLineWriter writer_;
     QFile file_;
     std::string line_;
 };

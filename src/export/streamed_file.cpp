@@ -1,0 +1,102 @@
+#include "export/streamed_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace palux {
+namespace {
+
+// A name beside `path` that no file has yet: ".NAME.XXXXXXXX.part".
+std::string TemporaryName(const std::string& path, unsigned attempt) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const auto clock = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".%08llx.part", (clock ^ (static_cast<unsigned long long>(::getpid()) << 20) ^
+                                                          attempt) & 0xFFFFFFFFull);
+    return path.substr(0, nameStart) + "." + path.substr(nameStart) + suffix;
+}
+
+}  // namespace
+
+StreamedFile::StreamedFile(std::string path) : path_(std::move(path)) {}
+
+StreamedFile::~StreamedFile() { Cancel(); }
+
+bool StreamedFile::Fail(int errorNumber) {
+    if (reason_.empty()) reason_ = std::strerror(errorNumber != 0 ? errorNumber : EIO);
+    Cancel();
+    return false;
+}
+
+bool StreamedFile::Open() {
+    struct stat existing {};
+    const bool replaces = ::stat(path_.c_str(), &existing) == 0;
+    if (replaces && S_ISDIR(existing.st_mode)) return Fail(EISDIR);
+    // A file the user may not write is not replaced either.
+    if (replaces && ::access(path_.c_str(), W_OK) != 0) return Fail(errno);
+    if (replaces && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe (/dev/null, a FIFO a collector reads) is written
+        // to as it is; it cannot be replaced.
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        return fd_ >= 0 || Fail(errno);
+    }
+    if (replaces) {
+        // Through a symbolic link the file it names is replaced, not the link.
+        if (char* real = ::realpath(path_.c_str(), nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+    }
+    for (unsigned attempt = 0; fd_ < 0; ++attempt) {
+        temporary_ = TemporaryName(target_.empty() ? path_ : target_, attempt);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
+            temporary_.clear();
+            return Fail(errno);
+        }
+    }
+    // A file that replaces another keeps that one's permissions.
+    if (replaces) ::fchmod(fd_, existing.st_mode & 07777);
+    return true;
+}
+
+bool StreamedFile::Write(std::string_view bytes) {
+    if (fd_ < 0) return false;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Fail(n < 0 ? errno : ENOSPC);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool StreamedFile::Commit() {
+    if (fd_ < 0) return false;
+    const bool direct = temporary_.empty();
+    if (!direct && ::fsync(fd_) != 0) return Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return Fail(errno);
+    if (direct) return true;
+    if (::rename(temporary_.c_str(), (target_.empty() ? path_ : target_).c_str()) != 0) return Fail(errno);
+    temporary_.clear();
+    return true;
+}
+
+void StreamedFile::Cancel() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+}  // namespace palux

@@ -1,0 +1,90 @@
+#include "timeseries/line_protocol.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace palux {
+namespace {
+
+// The shortest text that reads back as exactly v. Whole numbers, which most
+// fields hold, take the much faster integer conversion (a float in the line
+// protocol all the same, as it has no "i" suffix).
+char* AppendNumber(char* out, double v) {
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    if (v == std::trunc(v) && std::fabs(v) < kExactIntegers && !(v == 0 && std::signbit(v))) {
+        return std::to_chars(out, out + 24, static_cast<std::int64_t>(v)).ptr;
+    }
+    return std::to_chars(out, out + 24, v).ptr;  // at most "-1.2345678901234567e-308"
+}
+
+}  // namespace
+
+std::string EscapeLineProtocolName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 4);
+    for (const char c : name) {
+        if (c == ',' || c == '=' || c == ' ') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+LineProtocolWriter::LineProtocolWriter(std::string_view spacecraftName)
+    : prefix_(std::string(kMeasurement) + ",spacecraft=" + EscapeLineProtocolName(spacecraftName) + " "),
+      remembered_(kFieldCount * kRemembered, RememberedText{0.0, 0, {}}) {
+    std::size_t longest = prefix_.size() + 1 + 24 + 1;  // and the time
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        keys_[i] = EscapeLineProtocolName(kFieldTable[i].caption) + "=";
+        longest += 1 + keys_[i].size() + 24;  // the comma, the key and its number
+    }
+    scratch_.resize(longest);
+}
+
+const LineProtocolWriter::RememberedText& LineProtocolWriter::TextOf(std::size_t field, double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const std::uint64_t mixed = bits * 0x9E3779B97F4A7C15ull;
+    RememberedText& slot = remembered_[field * kRemembered + (mixed >> 56)];
+    if (slot.length == 0 || std::memcmp(&slot.value, &v, sizeof v) != 0) {
+        slot.value = v;
+        slot.length = static_cast<std::uint8_t>(AppendNumber(slot.text, v) - slot.text);
+    }
+    return slot;
+}
+
+void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) {
+    // The point is made in one buffer, as long as the longest point can be,
+    // and appended at once.
+    char* const point = scratch_.data();
+    char* at = point;
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    put(prefix_);
+    bool first = true;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const double v = record.Value[i];
+        if (!std::isfinite(v)) continue;
+        if (!first) *at++ = ',';
+        first = false;
+        put(keys_[i]);
+        const RememberedText& text = TextOf(i, v);
+        put({text.text, text.length});
+    }
+    *at++ = ' ';
+    at = std::to_chars(at, at + 24, timeNs).ptr;
+    *at++ = '\n';
+    out.append(point, static_cast<std::size_t>(at - point));
+}
+
+std::optional<std::int64_t> PointClock::Next(std::string_view receptionTime) {
+    const auto t = ReceptionTimeNs(receptionTime);
+    if (!t) return std::nullopt;
+    lastPoint_ = t == lastReception_ ? lastPoint_ + 1 : *t;
+    lastReception_ = t;
+    return lastPoint_;
+}
+
+}  // namespace palux

@@ -1,0 +1,132 @@
+#include "decode/unique_beacons.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "readers/kiss_parser.h"
+
+namespace palux {
+namespace {
+
+constexpr int kIdentityStart = kPayloadOrigin;  // the payload tag
+constexpr int kOffsetBits = 44;
+// The longest frame on file: 512 bytes, each escaped into two, and its FENDs.
+constexpr std::size_t kLongestFrameOnFile = 2 * kFrameBufferSize + 2;
+
+__extension__ typedef unsigned __int128 Wide;
+
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+    const Wide product = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// Takes the first beacon handed to it.
+class FirstBeacon : public BeaconSink {
+public:
+    std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t) override {
+        if (!found) {
+            const auto bytes = BeaconIdentity(state);
+            identity.assign(bytes.begin(), bytes.end());
+            found = true;
+        }
+        return std::nullopt;
+    }
+    bool WantsHex() const override { return false; }
+    bool found = false;
+    std::vector<std::uint8_t> identity;
+};
+
+}  // namespace
+
+std::span<const std::uint8_t> BeaconIdentity(const FrameState& state) {
+    const int length = std::max<int>(state.FrameLength, kIdentityStart - 1);
+    return {state.FrameBuffer.data() + kIdentityStart, static_cast<std::size_t>(length - kIdentityStart + 1)};
+}
+
+std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull, k2 = 0x8ebc6af09c88c6e3ull;
+    std::uint64_t h = k0 ^ bytes.size();
+    std::size_t at = 0;
+    for (; at + 16 <= bytes.size(); at += 16) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, bytes.data() + at, 8);
+        std::memcpy(&b, bytes.data() + at + 8, 8);
+        h = Mix(a ^ k1, b ^ h);
+    }
+    std::uint64_t a = 0, b = 0;
+    const std::size_t rest = bytes.size() - at;
+    std::memcpy(&a, bytes.data() + at, std::min<std::size_t>(rest, 8));
+    if (rest > 8) std::memcpy(&b, bytes.data() + at + 8, rest - 8);
+    h = Mix(a ^ k1, b ^ h ^ k2);
+    return Mix(h ^ k2, k1);
+}
+
+UniqueBeacons::UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecraftId, std::size_t expectedBeacons)
+    : logs_(std::move(logs)), spacecraftId_(spacecraftId) {
+    constexpr std::size_t kLargestFirstTable = std::size_t{1} << 21;  // 32 MB
+    std::size_t slots = 1024;
+    while (slots < kLargestFirstTable && slots * 3 < expectedBeacons * 4) slots *= 2;
+    slots_.assign(slots, Slot{0, kEmpty});
+}
+
+UniqueBeacons::~UniqueBeacons() {
+    if (openFd_ >= 0) ::close(openFd_);
+}
+
+bool UniqueBeacons::Keep(const FrameState& state, std::size_t logIndex, std::uint64_t frameOffset) {
+    const auto bytes = BeaconIdentity(state);
+    const std::uint64_t hash = HashBytes(bytes);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    for (; slots_[at].place != kEmpty; at = (at + 1) & mask) {
+        if (slots_[at].hash != hash) continue;
+        ++comparisons_;
+        if (SameAsKept(bytes, slots_[at].place)) return false;
+        ++collisions_;
+    }
+    slots_[at] = Slot{hash, static_cast<std::uint64_t>(logIndex) << kOffsetBits | frameOffset};
+    if (++count_ * 4 > slots_.size() * 3) Grow();
+    return true;
+}
+
+void UniqueBeacons::Grow() {
+    std::vector<Slot> old(slots_.size() * 2, Slot{0, kEmpty});
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.place == kEmpty) continue;
+        std::size_t at = s.hash & mask;
+        while (slots_[at].place != kEmpty) at = (at + 1) & mask;
+        slots_[at] = s;
+    }
+}
+
+// Reads the kept beacon's frame again from its log, through a KISS parser
+// as the first read did, and compares its bytes.
+bool UniqueBeacons::SameAsKept(std::span<const std::uint8_t> bytes, std::uint64_t place) {
+    const std::size_t logIndex = static_cast<std::size_t>(place >> kOffsetBits);
+    const auto offset = static_cast<off_t>(place & ((std::uint64_t{1} << kOffsetBits) - 1));
+    if (openFd_ < 0 || openLog_ != logIndex) {
+        if (openFd_ >= 0) ::close(openFd_);
+        openFd_ = ::open(logs_[logIndex].c_str(), O_RDONLY | O_CLOEXEC);
+        openLog_ = logIndex;
+        if (openFd_ < 0) return false;  // gone since it was read: keep the new beacon
+    }
+    readBack_.resize(kLongestFrameOnFile);
+    const ssize_t n = ::pread(openFd_, readBack_.data(), readBack_.size(), offset);
+    if (n <= 0) return false;
+
+    FrameState scratch;
+    scratch.SpacecraftId = spacecraftId_;
+    NullReaderHost host;
+    FirstBeacon first;
+    KissParser parser(scratch, host, first);
+    parser.Feed(std::span(readBack_.data(), static_cast<std::size_t>(n)));
+    return first.found && std::equal(bytes.begin(), bytes.end(), first.identity.begin(), first.identity.end());
+}
+
+}  // namespace palux

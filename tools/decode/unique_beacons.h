@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "decoding/decoder_state.h"
+
+namespace palux {
+
+// The bytes by which two beacons are the same beacon: from the payload tag
+// (buffer index 25) to the end of the frame. Stations differ in the frame
+// header in front of it and in the reception time, not in these.
+std::span<const std::uint8_t> BeaconIdentity(const FrameState& state);
+
+// A 64-bit hash of bytes.
+std::uint64_t HashBytes(std::span<const std::uint8_t> bytes);
+
+// Remembers the beacons kept so far, to leave out those heard again (by
+// another station, or twice in one log).
+//
+// Memory: 16 bytes per table slot (a 64-bit hash and the beacon's place in
+// its log), with 4/3 to 8/3 slots per kept beacon: 21 to 43 bytes per
+// beacon, 32 MB for a million. The beacons' bytes are not kept. When a new beacon's hash equals
+// that of a kept one, the kept one is read again from its log (the logs are
+// files, read once and left unchanged) and the bytes are compared, so a hash
+// collision never leaves out a beacon that differs.
+class UniqueBeacons {
+public:
+    // `logs`: the paths in reading order; a beacon's place names its log by
+    // its index here.
+    // The table is made at once for about `expectedBeacons` (up to 1.5
+    // million), so that it need not grow while the logs are read.
+    UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecraftId, std::size_t expectedBeacons = 0);
+    ~UniqueBeacons();
+    UniqueBeacons(const UniqueBeacons&) = delete;
+    UniqueBeacons& operator=(const UniqueBeacons&) = delete;
+
+    // True when the beacon in `state`, whose frame opens at `frameOffset` of
+    // log `logIndex`, is the first of its kind (it is then remembered); false
+    // when an equal one was kept before.
+    bool Keep(const FrameState& state, std::size_t logIndex, std::uint64_t frameOffset);
+
+    std::size_t Kept() const { return count_; }
+    // Beacons whose hash matched a kept one, and those of them that differed.
+    long Comparisons() const { return comparisons_; }
+    long Collisions() const { return collisions_; }
+
+private:
+    struct Slot {
+        std::uint64_t hash;
+        std::uint64_t place;  // log index << 44 | frame offset; kEmpty for none
+    };
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+
+    bool SameAsKept(std::span<const std::uint8_t> bytes, std::uint64_t place);
+    void Grow();
+
+    std::vector<std::string> logs_;
+    std::uint8_t spacecraftId_;
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+    long comparisons_ = 0;
+    long collisions_ = 0;
+    // The log last read again, kept open.
+    int openFd_ = -1;
+    std::size_t openLog_ = 0;
+    std::vector<std::uint8_t> readBack_;
+};
+
+}  // namespace palux
