@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
   qt6-svg-dev poppler-utils
+  libgeographiclib-dev xplanet-images
 )
 
 missing=()

@@ -39,6 +39,7 @@
 #include "chart/series_chart.h"
 #include "decoding/cp1252.h"
 #include "decoding/frame_decoder.h"
+#include "map/earth_image.h"
 #include "presentation/chart_series.h"
 #include "presentation/field_chart.h"
 #include "presentation/qcp_chart.h"
@@ -327,6 +328,8 @@ void MainWindow::BuildMenus() {
     // A command on the menu bar itself.
     mnuInfo_ = bar->addAction(QStringLiteral("Info"));
     mnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
+    mnuMap_ = bar->addAction(QStringLiteral("Map"));
+    mnuMap_->setObjectName(QStringLiteral("MnuMap"));
 }
 
 void MainWindow::ConnectControls() {
@@ -343,6 +346,7 @@ void MainWindow::ConnectControls() {
     connect(writeCsvFile_, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
     connect(writeTlmFile_, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
     connect(mnuInfo_, &QAction::triggered, this, &MainWindow::OnInfo);
+    connect(mnuMap_, &QAction::triggered, this, &MainWindow::OnMap);
     // Ctrl+Shift+V pastes the clipboard into the paste box, which lies
     // outside the visible window.
     auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
@@ -368,6 +372,7 @@ void MainWindow::Load(const StartupOptions& options) {
                                                            : options.programFolder;
     state_.ImagePath = folder + QLatin1Char('/');
     state_.decoder->SpacecraftId = kSpacecraftJ;
+    earthImagePaths_ = options.earthImagePaths.value_or(DefaultEarthImagePaths());
     ApplyConfIni(options.confIniPath.isEmpty() ? folder + QStringLiteral("/conf.ini") : options.confIniPath);
     picture2_->setVisible(false);
 }
@@ -378,6 +383,9 @@ void MainWindow::ApplyConfIni(const QString& path) {
     const ConfSettings settings = ParseConfIni(Utf8Text(file.readAll()));
     if (settings.imagePath) state_.ImagePath = QString::fromStdString(*settings.imagePath);
     if (settings.screenshotVisible) command1_->setVisible(*settings.screenshotVisible);
+    if (settings.stationLatDeg && settings.stationLonDeg) {
+        state_.Station = GeoPoint{*settings.stationLatDeg, *settings.stationLonDeg};
+    }
 }
 
 void MainWindow::InitCaptions() {
@@ -400,6 +408,7 @@ void MainWindow::SetMessageSink(std::function<void(const QString&)> sink) { mess
 
 void MainWindow::ShowRecordAt(int n) {
     const RecordStore& store = state_.decoder->Store;
+    FollowOnMap(n);
     if (store.RecordCount <= 0) {
         ClearRecordDisplay();
         return;

@@ -34,6 +34,7 @@ class QScrollBar;
 namespace palux {
 
 class FileChooser;
+class MapWindow;
 class QcpChart;
 class SeriesChart;
 
@@ -41,6 +42,7 @@ class SeriesChart;
 struct StartupOptions {
     QString programFolder;  // empty: the folder of the program file
     QString confIniPath;    // empty: conf.ini in programFolder
+    std::optional<QStringList> earthImagePaths;  // the map's picture; nothing: where Debian puts it
 };
 
 // Title of the program's message boxes.
@@ -90,6 +92,9 @@ public:
     QAction* WriteCSVFile() const { return writeCsvFile_; }
     QAction* WriteTLMFile() const { return writeTlmFile_; }
     QAction* MnuInfo() const { return mnuInfo_; }
+    QAction* MnuMap() const { return mnuMap_; }
+    // The map window while it is open.
+    MapWindow* Map() const { return mapWindow_; }
     // The about window while it is open.
     QPointer<QWidget>& InfoWindow() { return infoWindow_; }
 
@@ -136,6 +141,8 @@ public slots:
     void OnWriteCsvFile();
     void OnWriteTlmFile();
     void OnInfo();
+    // Opens the map window, or brings it to the front.
+    void OnMap();
     void OnScreenshot();
     void OnPasteChanged();
 
@@ -171,6 +178,10 @@ private:
     void ShowChartFields();
     // Ctrl+click on a field: adds it to the chart or takes it off.
     void ToggleChartFieldAt(int index);
+
+    // The map follows the record shown; a click on the map shows its record.
+    void FollowOnMap(int n);
+    void ShowRecordFromMap(int n);
 
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
@@ -208,6 +219,10 @@ private:
     QAction* writeTlmFile_ = nullptr;
     QAction* mnuInfo_ = nullptr;
     QPointer<QWidget> infoWindow_;
+    QAction* mnuMap_ = nullptr;
+    QPointer<MapWindow> mapWindow_;
+    QStringList earthImagePaths_;
+    int shownRecord_ = 0;  // the record ShowRecordAt was last asked for
 
     // The hex log is kept here and handed to Text3 only when someone looks.
     std::string hexLog_;
