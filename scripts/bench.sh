@@ -2,8 +2,9 @@
 # Builds and runs the benchmarks (not part of the test command):
 #   scripts/bench.sh [benchmark filter]
 # Speed: reading and decoding, the window's Open, ShowRecord, PlotField with
-# drawing, CSV writing, all at 10,000 beacons. Memory: the peak resident set
-# of palux-decode and of the window holding a 10,000-beacon log.
+# drawing, CSV writing, the map drawn and following the scroll bar, all at
+# 10,000 beacons. Memory: the peak resident set of palux-decode and of the
+# window holding a 10,000-beacon log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -11,7 +12,7 @@ build="$root/build-bench"
 "$root/scripts/build.sh" "$build" -DPALUX_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 export QT_QPA_PLATFORM=offscreen
 filter=${1:-.}
-for b in reader_bench export_bench chart_bench window_bench; do
+for b in reader_bench export_bench chart_bench window_bench map_bench; do
   echo "== $b"
   "$build/bench/$b" --benchmark_filter="$filter"
 done

@@ -39,7 +39,6 @@
 #include "chart/series_chart.h"
 #include "decoding/cp1252.h"
 #include "decoding/frame_decoder.h"
-#include "map/earth_image.h"
 #include "presentation/chart_series.h"
 #include "presentation/field_chart.h"
 #include "presentation/qcp_chart.h"
@@ -372,7 +371,6 @@ void MainWindow::Load(const StartupOptions& options) {
                                                            : options.programFolder;
     state_.ImagePath = folder + QLatin1Char('/');
     state_.decoder->SpacecraftId = kSpacecraftJ;
-    earthImagePaths_ = options.earthImagePaths.value_or(DefaultEarthImagePaths());
     ApplyConfIni(options.confIniPath.isEmpty() ? folder + QStringLiteral("/conf.ini") : options.confIniPath);
     picture2_->setVisible(false);
 }

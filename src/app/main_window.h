@@ -16,6 +16,8 @@
 #include "app/app_state.h"
 #include "decoding/field_table.h"
 #include "export/write_result.h"
+#include "map/earth_image.h"
+#include "map/map_window.h"
 #include "readers/pasted_text.h"
 #include "readers/reader_host.h"
 
@@ -34,7 +36,6 @@ class QScrollBar;
 namespace palux {
 
 class FileChooser;
-class MapWindow;
 class QcpChart;
 class SeriesChart;
 
@@ -42,7 +43,6 @@ class SeriesChart;
 struct StartupOptions {
     QString programFolder;  // empty: the folder of the program file
     QString confIniPath;    // empty: conf.ini in programFolder
-    std::optional<QStringList> earthImagePaths;  // the map's picture; nothing: where Debian puts it
 };
 
 // Title of the program's message boxes.
@@ -106,6 +106,8 @@ public:
     void SetFileChooser(std::unique_ptr<FileChooser> chooser);
     // Receives the text of every critical message instead of a message box.
     void SetMessageSink(std::function<void(const QString&)> sink);
+    // Where a map opened from now on looks for its Earth picture.
+    void SetEarthImagePaths(const QStringList& paths) { earthImagePaths_ = paths; }
 
     // --- Operations ---------------------------------------------------------
     // Reads the given log files as if they had been chosen in the Open dialog.
@@ -221,7 +223,7 @@ private:
     QPointer<QWidget> infoWindow_;
     QAction* mnuMap_ = nullptr;
     QPointer<MapWindow> mapWindow_;
-    QStringList earthImagePaths_;
+    QStringList earthImagePaths_ = DefaultEarthImagePaths();
     int shownRecord_ = 0;  // the record ShowRecordAt was last asked for
 
     // The hex log is kept here and handed to Text3 only when someone looks.

@@ -60,9 +60,8 @@ std::unique_ptr<MainWindow> MapWindowTest::NewWindow(const QByteArray& confIni) 
         QFile conf(dir_->filePath("conf.ini"));
         if (conf.open(QIODevice::WriteOnly)) conf.write(confIni);
     }
-    palux::StartupOptions options{dir_->path(), {}};
-    options.earthImagePaths = QStringList{dir_->filePath("no-earth.jpg")};
-    auto w = std::make_unique<MainWindow>(options);
+    auto w = std::make_unique<MainWindow>(palux::StartupOptions{dir_->path(), {}});
+    w->SetEarthImagePaths({dir_->filePath("no-earth.jpg")});
     w->SetMessageSink([](const QString& text) { QFAIL(qPrintable(text)); });
     return w;
 }
