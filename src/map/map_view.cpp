@@ -150,16 +150,17 @@ void MapView::DrawBackground(QPainter& p) {
 }
 
 void MapView::DrawTracks(QPainter& p) {
+    // Smoothed lines one pixel wide, and points as small squares: wider
+    // smoothed pens cost several times as much with 10,000 points.
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(kTrack, 1.2));
+    p.setPen(QPen(kTrack, 0.0));
     for (std::size_t k = 0; k < track_.TrackCount(); ++k) {
         const std::size_t first = track_.trackStarts[k];
         const std::size_t end = track_.TrackEnd(k);
         if (end - first > 1) p.drawPolyline(screen_.data() + first, static_cast<int>(end - first));
     }
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(kTrack, 3.0, Qt::SolidLine, Qt::SquareCap));
-    p.drawPoints(screen_.data(), static_cast<int>(screen_.size()));
+    for (const QPointF& at : screen_) p.fillRect(QRectF(at.x() - 1.5, at.y() - 1.5, 3.0, 3.0), kTrack);
 }
 
 void MapView::DrawStation(QPainter& p) {
