@@ -2,35 +2,24 @@
 // with a log on the command line and a station in the conf.ini beside it:
 // the map is opened from the menu bar, follows the scroll bar and answers a
 // click. Usage: app_map_xvfb_test LOG [PNG] (PNG: a picture of the map window).
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
 #include "app/main_window.h"
-#include "app/run_decoder.h"
 #include "map/earth_image.h"
 #include "map/map_view.h"
 #include "map/map_window.h"
+#include "xvfb_program.h"
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const QString& what) {
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", qPrintable(what));
-    if (!ok) ++failures;
-}
+using palux::test::Check;
 
 void Inspect(palux::MainWindow& w, const QString& png) {
     Check(QGuiApplication::platformName() == "xcb", "runs on an X server: " + QGuiApplication::platformName());
@@ -68,32 +57,9 @@ void Inspect(palux::MainWindow& w, const QString& png) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s LOG [PNG]\n", argv[0]);
-        return 2;
-    }
-    const QString png = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    std::string program = argv[0];
-    std::string logArg = argv[1];
-    std::vector<char*> args{program.data(), logArg.data(), nullptr};
-    int count = 2;
-
-    const int result = palux::RunDecoder(count, args.data(), [&](palux::MainWindow& w) {
-        auto* poll = new QTimer(&w);
-        auto waited = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, waited, png] {
-            const bool ready = w.windowHandle() && w.windowHandle()->isExposed() && w.Decoder().Store.RecordCount > 0;
-            if (!ready && ++*waited < 100) return;
-            poll->stop();
-            w.MnuMap()->trigger();
-            w.Map()->move(40, 40);
-            QTimer::singleShot(700, &w, [&w, png] {
-                Inspect(w, png);
-                QCoreApplication::exit(failures == 0 ? 0 : 1);
-            });
-        });
-        poll->start(100);
-    });
-    std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");
-    return result;
+    const auto openMap = [](palux::MainWindow& w) {
+        w.MnuMap()->trigger();
+        w.Map()->move(40, 40);
+    };
+    return palux::test::RunProgramOnLog(argc, argv, openMap, Inspect, 700);
 }

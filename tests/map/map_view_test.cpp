@@ -2,7 +2,11 @@
 #include <memory>
 #include <numbers>
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,6 +68,7 @@ private slots:
     void highlightMovesWithoutRedrawingTracks();
     void stationCircleDrawnOnlyWithStation();
     void toolTipNamesRecordTimeAndPlace();
+    void toolTipOfPointUnderMouse();
     void windowCountsWhatItShows();
 
 private:
@@ -173,6 +178,26 @@ void MapViewTest::toolTipNamesRecordTimeAndPlace() {
              QString("Record 12\n2016-10-05 17:49:30 UTC\nLatitude 45.0000°\nLongitude -7.2500°\nHeight 512.3 km"));
     QCOMPARE(TrackPointToolTip(point, record, QLocale(QLocale::German)).section('\n', 3),
              QString("Longitude -7,2500°\nHeight 512,3 km"));
+}
+
+void MapViewTest::toolTipOfPointUnderMouse() {
+    MapView view({});
+    view.SetNumberLocale(QLocale::c());
+    view.resize(720, 360);
+    view.SetRecords(*store_);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QPoint at = view.PositionOf(3)->toPoint() + QPoint(2, 2);
+    QHelpEvent help(QEvent::ToolTip, at, view.mapToGlobal(at));
+    QApplication::sendEvent(&view, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().startsWith("Record 3\n2016-10-05 17:51:30 UTC\nLatitude "));
+    QVERIFY(QToolTip::text().contains(QRegularExpression("\nLongitude 10\\.\\d{4}°\nHeight 50\\d\\.\\d km$")));
+    // Nowhere near a point: no tooltip.
+    const QPoint empty = MapPosition(-60, -120, view.size()).toPoint();
+    QHelpEvent none(QEvent::ToolTip, empty, view.mapToGlobal(empty));
+    QApplication::sendEvent(&view, &none);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 void MapViewTest::windowCountsWhatItShows() {
