@@ -1,5 +1,6 @@
 // The conf.ini parser on arbitrary text. Checks that a picture folder always
-// ends in a separator and that CR LF and LF line ends read alike.
+// ends in a separator, that a station lies on the globe, and that CR LF and
+// LF line ends read alike.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char last = a.imagePath->back();
         FUZZ_CHECK(last == '/' || last == '\\');
     }
+    if (a.stationLatDeg) FUZZ_CHECK(*a.stationLatDeg >= -90.0 && *a.stationLatDeg <= 90.0);
+    if (a.stationLonDeg) FUZZ_CHECK(*a.stationLonDeg >= -180.0 && *a.stationLonDeg <= 180.0);
 
     // The same lines with LF endings only.
     std::string lf;
@@ -29,5 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const palux::ConfSettings b = palux::ParseConfIni(lf);
     FUZZ_CHECK(a.imagePath == b.imagePath);
     FUZZ_CHECK(a.screenshotVisible == b.screenshotVisible);
+    FUZZ_CHECK(a.stationLatDeg == b.stationLatDeg);
+    FUZZ_CHECK(a.stationLonDeg == b.stationLonDeg);
     return 0;
 }

@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks (not part of the test command):
 #   scripts/bench.sh [benchmark filter]
 # Speed: reading and decoding, the window's Open, ShowRecord, PlotField with
-# drawing, CSV writing, all at 10,000 beacons; palux-receive decoding and
+# drawing, CSV writing, the map drawn and following the scroll bar, all at
+# 10,000 beacons; palux-receive decoding and
 # logging a 10,000-beacon burst over local TCP, and its memory over
 # 1,000,000 frames. Memory: the peak resident set
 # of palux-decode and of the window holding a 10,000-beacon log. Then

@@ -13,6 +13,7 @@ packages=(
   qt6-serialport-dev direwolf socat
   qt6-svg-dev poppler-utils
   influxdb
+  libgeographiclib-dev xplanet-images
 )
 
 missing=()

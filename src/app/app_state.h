@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
 #include "decoding/decoder_state.h"
+#include "geo/visibility_circle.h"
 #include "readers/pasted_text.h"
 
 namespace palux {
@@ -21,6 +23,7 @@ struct AppState {
     QString ImagePath;        // picture folder, ends in a separator
     PasteScanState paste;     // records of the last scan of the paste box
     QStringList List3;        // the last selection of log files, sorted
+    std::optional<GeoPoint> Station;  // the ground station on the map, from conf.ini
 };
 
 }  // namespace palux

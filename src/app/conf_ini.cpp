@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace palux {
 namespace {
@@ -27,6 +28,17 @@ bool EndsWithSeparator(std::string_view path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
+// A decimal number in [low, high] that fills the whole value; an optional
+// "+" before it.
+std::optional<double> DegreesIn(std::string_view value, double low, double high) {
+    if (value.starts_with('+')) value.remove_prefix(1);
+    double v = 0.0;
+    const char* end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, v, std::chars_format::fixed);
+    if (value.empty() || ec != std::errc() || ptr != end || !(v >= low && v <= high)) return std::nullopt;
+    return v;
+}
+
 void ApplySetting(std::string_view key, std::string_view value, ConfSettings& settings) {
     if (EqualsIgnoringCase(key, "IMAGE_PATH")) {
         if (value.empty()) {
@@ -44,6 +56,10 @@ void ApplySetting(std::string_view key, std::string_view value, ConfSettings& se
         } else {
             settings.logPath = std::string(value);
         }
+    } else if (EqualsIgnoringCase(key, "STATION_LAT")) {
+        settings.stationLatDeg = DegreesIn(value, -90.0, 90.0);
+    } else if (EqualsIgnoringCase(key, "STATION_LON")) {
+        settings.stationLonDeg = DegreesIn(value, -180.0, 180.0);
     }
 }
 

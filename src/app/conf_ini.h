@@ -11,6 +11,10 @@ struct ConfSettings {
     std::optional<std::string> imagePath;   // picture folder, ends in "/" or "\"
     std::optional<bool> screenshotVisible;  // the "S" button
     std::optional<std::string> logPath;     // LOG_PATH: folder of the reception logs
+    // The ground station on the map, decimal degrees ("48.15", "-11.5"):
+    // latitude -90..90, longitude -180..180; anything else sets nothing.
+    std::optional<double> stationLatDeg;
+    std::optional<double> stationLonDeg;
 };
 
 // Reads the text of conf.ini. Lines end at LF or CR LF; an empty line or

@@ -331,6 +331,8 @@ void MainWindow::BuildMenus() {
     // A command on the menu bar itself.
     mnuInfo_ = bar->addAction(QStringLiteral("Info"));
     mnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
+    mnuMap_ = bar->addAction(QStringLiteral("Map"));
+    mnuMap_->setObjectName(QStringLiteral("MnuMap"));
 }
 
 void MainWindow::ConnectControls() {
@@ -347,6 +349,7 @@ void MainWindow::ConnectControls() {
     connect(writeCsvFile_, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
     connect(writeTlmFile_, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
     connect(mnuInfo_, &QAction::triggered, this, &MainWindow::OnInfo);
+    connect(mnuMap_, &QAction::triggered, this, &MainWindow::OnMap);
     // Ctrl+Shift+V pastes the clipboard into the paste box, which lies
     // outside the visible window.
     auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
@@ -382,6 +385,9 @@ bool MainWindow::ApplyConfIni(const QString& path) {
     const ConfSettings settings = ParseConfIni(Utf8Text(file.readAll()));
     if (settings.imagePath) state_.ImagePath = QString::fromStdString(*settings.imagePath);
     if (settings.screenshotVisible) command1_->setVisible(*settings.screenshotVisible);
+    if (settings.stationLatDeg && settings.stationLonDeg) {
+        state_.Station = GeoPoint{*settings.stationLatDeg, *settings.stationLonDeg};
+    }
     return settings.imagePath.has_value();
 }
 
@@ -405,6 +411,7 @@ void MainWindow::SetMessageSink(std::function<void(const QString&)> sink) { mess
 
 void MainWindow::ShowRecordAt(int n) {
     const RecordStore& store = state_.decoder->Store;
+    FollowOnMap(n);
     if (store.RecordCount <= 0) {
         ClearRecordDisplay();
         return;

@@ -16,6 +16,9 @@
 #include "app/app_state.h"
 #include "decoding/field_table.h"
 #include "presentation/regional_settings.h"
+#include "export/write_result.h"
+#include "map/earth_image.h"
+#include "map/map_window.h"
 #include "readers/pasted_text.h"
 #include "readers/reader_host.h"
 
@@ -91,6 +94,9 @@ public:
     QAction* WriteCSVFile() const { return writeCsvFile_; }
     QAction* WriteTLMFile() const { return writeTlmFile_; }
     QAction* MnuInfo() const { return mnuInfo_; }
+    QAction* MnuMap() const { return mnuMap_; }
+    // The map window while it is open.
+    MapWindow* Map() const { return mapWindow_; }
     // The about window while it is open.
     QPointer<QWidget>& InfoWindow() { return infoWindow_; }
 
@@ -102,6 +108,8 @@ public:
     void SetFileChooser(std::unique_ptr<FileChooser> chooser);
     // Receives the text of every critical message instead of a message box.
     void SetMessageSink(std::function<void(const QString&)> sink);
+    // Where a map opened from now on looks for its Earth picture.
+    void SetEarthImagePaths(const QStringList& paths) { earthImagePaths_ = paths; }
 
     // --- Operations ---------------------------------------------------------
     // Reads the given log files as if they had been chosen in the Open dialog.
@@ -136,6 +144,8 @@ public slots:
     void OnWriteCsvFile();
     void OnWriteTlmFile();
     void OnInfo();
+    // Opens the map window, or brings it to the front.
+    void OnMap();
     void OnScreenshot();
     void OnPasteChanged();
 
@@ -177,6 +187,10 @@ private:
     // Ctrl+click on a field: adds it to the chart or takes it off.
     void ToggleChartFieldAt(int index);
 
+    // The map follows the record shown; a click on the map shows its record.
+    void FollowOnMap(int n);
+    void ShowRecordFromMap(int n);
+
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
 
@@ -214,6 +228,10 @@ private:
     QAction* writeTlmFile_ = nullptr;
     QAction* mnuInfo_ = nullptr;
     QPointer<QWidget> infoWindow_;
+    QAction* mnuMap_ = nullptr;
+    QPointer<MapWindow> mapWindow_;
+    QStringList earthImagePaths_ = DefaultEarthImagePaths();
+    int mapRecord_ = 0;  // the record ShowRecordAt was last asked for, for the map
 
     // The hex log is kept here and handed to Text3 only when someone looks.
     std::string hexLog_;

@@ -15,6 +15,7 @@ using palux::ParseConfIni;
 
 Q_DECLARE_METATYPE(std::optional<std::string>)
 Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 class ConfIniTest : public QObject {
     Q_OBJECT
@@ -25,6 +26,9 @@ private slots:
     void windowAppliesSettings_data();
     void windowAppliesSettings();
     void missingFileLeavesDefaults();
+    void parsesStation_data();
+    void parsesStation();
+    void windowTakesStationOnlyWithBothKeys();
 };
 
 void ConfIniTest::parses_data() {
@@ -111,6 +115,53 @@ void ConfIniTest::missingFileLeavesDefaults() {
     palux::MainWindow second(palux::StartupOptions{dir.path(), {}});
     QCOMPARE(second.State().ImagePath, dir.path() + "/");
     QVERIFY(second.Command1()->isVisibleTo(&second));
+}
+
+void ConfIniTest::parsesStation_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<std::optional<double>>("lat");
+    QTest::addColumn<std::optional<double>>("lon");
+    using Deg = std::optional<double>;
+    QTest::newRow("both, padded, any case") << QByteArray("station_lat = 48.15 \r\nStation_Lon=\t11.5703\r\n")
+                                            << Deg(48.15) << Deg(11.5703);
+    QTest::newRow("south and west, signs") << QByteArray("STATION_LAT=-33.5\nSTATION_LON=+-70\nSTATION_LON=-70.25\n")
+                                           << Deg(-33.5) << Deg(-70.25);
+    QTest::newRow("plus sign, whole degrees") << QByteArray("STATION_LAT=+45\nSTATION_LON=7\n") << Deg(45.0) << Deg(7.0);
+    QTest::newRow("limits") << QByteArray("STATION_LAT=-90\nSTATION_LON=180\n") << Deg(-90.0) << Deg(180.0);
+    QTest::newRow("beyond the limits") << QByteArray("STATION_LAT=90.01\nSTATION_LON=-180.5\n") << Deg() << Deg();
+    QTest::newRow("not a number") << QByteArray("STATION_LAT=48N\nSTATION_LON=eleven\n") << Deg() << Deg();
+    QTest::newRow("decimal comma, exponent, nan") << QByteArray("STATION_LAT=48,15\nSTATION_LON=1e1\nSTATION_LON=nan\n")
+                                                  << Deg() << Deg();
+    QTest::newRow("empty value clears an earlier line") << QByteArray("STATION_LAT=10\nSTATION_LAT=\n") << Deg() << Deg();
+    QTest::newRow("last line wins") << QByteArray("STATION_LON=10\nSTATION_LON=20\n") << Deg() << Deg(20.0);
+    QTest::newRow("commented out") << QByteArray("#STATION_LAT=10\n") << Deg() << Deg();
+}
+
+void ConfIniTest::parsesStation() {
+    QFETCH(QByteArray, text);
+    QFETCH(std::optional<double>, lat);
+    QFETCH(std::optional<double>, lon);
+    const ConfSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    QCOMPARE(s.stationLatDeg, lat);
+    QCOMPARE(s.stationLonDeg, lon);
+}
+
+void ConfIniTest::windowTakesStationOnlyWithBothKeys() {
+    const auto stationFrom = [](const QByteArray& text) {
+        QTemporaryDir dir;
+        QFile conf(dir.filePath("conf.ini"));
+        if (!conf.open(QIODevice::WriteOnly)) return std::optional<palux::GeoPoint>{palux::GeoPoint{999, 999}};
+        conf.write(text);
+        conf.close();
+        palux::MainWindow window(palux::StartupOptions{dir.path(), {}});
+        return window.State().Station;
+    };
+    const std::optional<palux::GeoPoint> both = stationFrom("STATION_LAT=48.15\r\nSTATION_LON=11.57\r\n");
+    QVERIFY(both.has_value());
+    QCOMPARE(both->latDeg, 48.15);
+    QCOMPARE(both->lonDeg, 11.57);
+    QVERIFY(!stationFrom("STATION_LAT=48.15\r\n").has_value());
+    QVERIFY(!stationFrom("STATION_LAT=48.15\r\nSTATION_LON=200\r\n").has_value());
 }
 
 QTEST_MAIN(ConfIniTest)

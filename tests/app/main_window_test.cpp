@@ -166,12 +166,13 @@ void MainWindowTest::startsAsDesigned() {
 
 void MainWindowTest::menusAsDesigned() {
     const QList<QAction*> top = window_->menuBar()->actions();
-    QCOMPARE(top.size(), 3);
+    QCOMPARE(top.size(), 4);  // and "Map" after "Info"
     QCOMPARE(top[0]->text(), QString("File"));
     QCOMPARE(top[1]->text(), QString("TLM File"));
     QCOMPARE(top[2]->text(), QString("Info"));
     QVERIFY(top[2]->menu() == nullptr);  // a command on the bar itself
     QCOMPARE(top[2], window_->MnuInfo());
+    QCOMPARE(top[3], window_->MnuMap());
     const QList<QAction*> file = top[0]->menu()->actions();
     QCOMPARE(file.size(), 2);
     QCOMPARE(file[0]->text(), QString("Open"));

@@ -1,0 +1,40 @@
+// The map window beside the main window: opened from the menu bar, following
+// the record shown, and showing the record of a clicked point.
+#include <QScrollBar>
+
+#include "app/main_window.h"
+#include "map/map_window.h"
+
+namespace palux {
+
+void MainWindow::OnMap() {
+    if (!mapWindow_) {
+        mapWindow_ = new MapWindow(earthImagePaths_, this);
+        mapWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        mapWindow_->SetNumberLocale(locale_.numbers);
+        mapWindow_->SetStation(state_.Station);
+        connect(mapWindow_, &MapWindow::recordClicked, this, &MainWindow::ShowRecordFromMap);
+        FollowOnMap(mapRecord_);
+    }
+    mapWindow_->show();
+    mapWindow_->raise();
+    mapWindow_->activateWindow();
+}
+
+void MainWindow::FollowOnMap(int n) {
+    mapRecord_ = n;
+    if (!mapWindow_) return;
+    const RecordStore& store = state_.decoder->Store;
+    mapWindow_->Follow(store, n >= 1 && n <= store.RecordCount ? n : 0);
+}
+
+void MainWindow::ShowRecordFromMap(int n) {
+    // Through the scroll bar, so that the counter and the record agree.
+    if (hscroll1_->value() == n) {
+        OnScrollChanged(n);
+    } else {
+        hscroll1_->setValue(n);
+    }
+}
+
+}  // namespace palux

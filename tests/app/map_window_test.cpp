@@ -1,0 +1,185 @@
+// The map window beside the main window: the "Map" command, the highlight
+// following the record shown, a click on the map showing its record, the
+// station from conf.ini and the map read again after a new Open.
+#include <memory>
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/main_window.h"
+#include "map/map_view.h"
+#include "map/map_window.h"
+#include "mklog/log_generator.h"
+#include "presentation/record_display.h"
+
+using palux::MainWindow;
+using palux::MapView;
+
+class MapWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void mapCommandBesideInfo();
+    void opensNonModalAndResizable();
+    void highlightFollowsShownRecord();
+    void clickShowsRecordInMainWindow();
+    void newOpenRebuildsMap();
+    void stationFromConfIni();
+    void withoutPictureDrawsGraticule();
+
+private:
+    // A generated log of `beacons` beacons of PALUX-1 with GPS fixes.
+    QString Log(const QString& name, long beacons);
+    std::unique_ptr<MainWindow> NewWindow(const QByteArray& confIni = {});
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void MapWindowTest::init() { dir_ = std::make_unique<QTemporaryDir>(); }
+
+QString MapWindowTest::Log(const QString& name, long beacons) {
+    palux::LogOptions o;
+    o.seed = 15;
+    o.beacons = beacons;
+    const auto log = palux::GenerateLog(o);
+    QFile file(dir_->filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(reinterpret_cast<const char*>(log.bytes.data()), static_cast<qint64>(log.bytes.size()));
+    return file.fileName();
+}
+
+std::unique_ptr<MainWindow> MapWindowTest::NewWindow(const QByteArray& confIni) {
+    if (!confIni.isEmpty()) {
+        QFile conf(dir_->filePath("conf.ini"));
+        if (conf.open(QIODevice::WriteOnly)) conf.write(confIni);
+    }
+    auto w = std::make_unique<MainWindow>(palux::StartupOptions{dir_->path(), {}});
+    w->SetEarthImagePaths({dir_->filePath("no-earth.jpg")});
+    w->SetMessageSink([](const QString& text) { QFAIL(qPrintable(text)); });
+    return w;
+}
+
+void MapWindowTest::mapCommandBesideInfo() {
+    auto w = NewWindow();
+    const QList<QAction*> bar = w->menuBar()->actions();
+    QCOMPARE(bar.size(), 4);
+    QCOMPARE(bar[2], w->MnuInfo());
+    QCOMPARE(bar[3], w->MnuMap());
+    QCOMPARE(w->MnuMap()->text(), QString("Map"));
+    QVERIFY(w->MnuMap()->menu() == nullptr);  // a command, not a menu
+    QVERIFY(w->Map() == nullptr);
+}
+
+void MapWindowTest::opensNonModalAndResizable() {
+    auto w = NewWindow();
+    w->show();
+    w->MnuMap()->trigger();
+    palux::MapWindow* map = w->Map();
+    QVERIFY(map != nullptr);
+    QVERIFY(map->isVisible());
+    QVERIFY(map->isWindow());
+    QVERIFY(!map->isModal());
+    QCOMPARE(map->windowModality(), Qt::NonModal);
+    QVERIFY(map->minimumSize() != map->maximumSize());
+    map->resize(800, 450);
+    QCOMPARE(map->size(), QSize(800, 450));
+    // A second "Map" brings the same window forward.
+    w->MnuMap()->trigger();
+    QCOMPARE(w->Map(), map);
+    // Closed, it is gone; the command opens a new one.
+    map->close();
+    QTRY_VERIFY(w->Map() == nullptr);
+    w->MnuMap()->trigger();
+    QVERIFY(w->Map() != nullptr);
+}
+
+void MapWindowTest::highlightFollowsShownRecord() {
+    auto w = NewWindow();
+    w->OpenLogs({Log("a.kss", 60)});
+    QCOMPARE(w->Decoder().Store.RecordCount, 60);
+    w->MnuMap()->trigger();
+    MapView* view = w->Map()->View();
+    QVERIFY(view->Track().points.size() + static_cast<std::size_t>(view->Track().noFix) == 60u);
+    QVERIFY(view->Track().points.size() > 50u);
+    QCOMPARE(view->Highlight(), 1);  // the post-load refresh shows record 1
+    // Every record on the map, stepped to with the scroll bar.
+    for (const palux::TrackPoint& p : view->Track().points) {
+        w->HScroll1()->setValue(p.record);
+        QCOMPARE(view->Highlight(), p.record);
+    }
+    // ShowRecordAt from anywhere moves it, records off the map clear it.
+    w->ShowRecordAt(7);
+    QCOMPARE(view->Highlight(), 7);
+    w->ShowRecordAt(61);  // beyond the records: an old slot, not on the map
+    QCOMPARE(view->Highlight(), 0);
+}
+
+void MapWindowTest::clickShowsRecordInMainWindow() {
+    auto w = NewWindow();
+    w->OpenLogs({Log("a.kss", 60)});
+    w->show();
+    w->MnuMap()->trigger();
+    MapView* view = w->Map()->View();
+    QVERIFY(QTest::qWaitForWindowExposed(w->Map()));
+    // The last point of the longest-lived track, away from the others.
+    const palux::TrackPoint target = view->Track().points.back();
+    const QPointF at = *view->PositionOf(target.record);
+    QCOMPARE(view->RecordAt(at), target.record);
+    w->HScroll1()->setValue(2);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at.toPoint());
+    QCOMPARE(w->HScroll1()->value(), target.record);
+    QCOMPARE(w->Text2()->text(), QString("#%1 / 60").arg(target.record));
+    const palux::TelemetryRecord& rec = w->Decoder().Store.Record(target.record);
+    QCOMPARE(w->Label4()->text(), QString::fromLatin1(rec.Time.substr(0, 19)) + " UTC");
+    QCOMPARE(w->Text1()[0]->text(), *palux::FieldDisplayText(0, rec.Value[0], w->DisplayLocale()));
+    QCOMPARE(view->Highlight(), target.record);
+
+    // The post-load refresh shows record 1 while the scroll bar stays put;
+    // a click on the point of the scroll bar's record shows it all the same.
+    w->ShowRecordAt(1);
+    QCOMPARE(view->Highlight(), 1);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at.toPoint());
+    QCOMPARE(view->Highlight(), target.record);
+    QCOMPARE(w->Label4()->text(), QString::fromLatin1(rec.Time.substr(0, 19)) + " UTC");
+}
+
+void MapWindowTest::newOpenRebuildsMap() {
+    auto w = NewWindow();
+    w->OpenLogs({Log("a.kss", 60)});
+    w->MnuMap()->trigger();
+    MapView* view = w->Map()->View();
+    const std::size_t first = view->Track().points.size();
+    w->OpenLogs({Log("b.kss", 20)});
+    QCOMPARE(view->Track().points.size() + static_cast<std::size_t>(view->Track().noFix), 20u);
+    QVERIFY(view->Track().points.size() < first);
+    QVERIFY(w->Map()->Summary()->text().startsWith(QString("Records on the map: %1,").arg(view->Track().points.size())));
+}
+
+void MapWindowTest::stationFromConfIni() {
+    {
+        auto w = NewWindow();
+        w->MnuMap()->trigger();
+        QVERIFY(w->Map()->View()->StationCircle().empty());
+    }
+    auto w = NewWindow("STATION_LAT=48.15\r\nSTATION_LON=11.57\r\n");
+    w->MnuMap()->trigger();
+    QCOMPARE(w->Map()->View()->StationCircle().size(), 1u);
+}
+
+void MapWindowTest::withoutPictureDrawsGraticule() {
+    auto w = NewWindow();
+    w->MnuMap()->trigger();
+    QVERIFY(!w->Map()->View()->HasEarthImage());
+    const QImage picture = w->Map()->View()->grab().toImage();
+    QCOMPARE(picture.pixelColor(picture.width() / 8, picture.height() * 3 / 4), QColor(18, 36, 66));
+}
+
+QTEST_MAIN(MapWindowTest)
+#include "map_window_test.moc"

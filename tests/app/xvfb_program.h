@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+namespace palux {
+class MainWindow;
+}
+
+namespace palux::test {
+
+// Prints PASS or FAIL with `what`, and counts the failures.
+void Check(bool ok, const QString& what);
+
+// Starts the program as main() does, with the log of argv[1] on its command
+// line (argv: TEST LOG [PNG]). Once the window is shown and holds records,
+// `drive` runs; `settleMs` later `inspect` gets the window and the PNG path
+// (empty without one), and the program ends. 0 when every Check passed.
+int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&)>& drive,
+                    const std::function<void(MainWindow&, const QString&)>& inspect, int settleMs);
+
+}  // namespace palux::test
