@@ -3,7 +3,9 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -27,7 +29,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 // Names in the folder, to see that no temporary file was left behind.
 QStringList Entries(const QTemporaryDir& dir) {
-    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 using test::FileSizeLimit;
@@ -64,6 +66,25 @@ TEST_F(WriteFileAtomicallyTest, ReplacesAnExistingFile) {
     const WriteResult result = WriteFileAtomically(Path("beacon.csv"), "new");
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(FileBytes(dir.filePath("beacon.csv")), "new");
+}
+
+// A pipe (or a device such as /dev/null) is written to, never replaced by a
+// regular file: as root, a rename over /dev/null would break the machine.
+TEST_F(WriteFileAtomicallyTest, WritesIntoAPipeInsteadOfReplacingIt) {
+    const std::string fifo = Path("points.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const WriteResult result = WriteFileAtomically(fifo, "line\n");
+    EXPECT_TRUE(result.ok) << result.reason;
+    char got[16] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 5);
+    close(reader);
+    EXPECT_STREQ(got, "line\n");
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Entries(dir), QStringList{"points.fifo"});
 }
 
 struct FailureCase {
