@@ -60,15 +60,6 @@ std::string Counted(long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::array<QString, kFieldCount> Captions() {
-    std::array<QString, kFieldCount> captions;
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-        const std::string_view c = kFieldTable[i].caption;
-        captions[i] = QString::fromUtf8(c.data(), static_cast<qsizetype>(c.size()));
-    }
-    return captions;
-}
-
 // One output: a file put in place once complete, or standard output for
 // "-". Its bytes are gathered in `pending` and written a megabyte at a time.
 class Output {
@@ -252,7 +243,7 @@ FieldRowTexts ReportRows(const TelemetryRecord& record, const RegionalSettings& 
         const std::string_view unit = kFieldTable[i].unit;
         rows.units[i] = QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
     }
-    rows.names = Captions();
+    rows.names = FieldTableCaptions();
     RowView view(rows);
     ShowRecord(record, view, settings);
     return rows;
@@ -416,7 +407,7 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     std::optional<Output> csv, pointFile;
     if (request.WritesCsv()) {
         csv.emplace(request.csvPath.value_or(OutputPathFor(lastLog, ".csv")), "CSV", out);
-        if (csv->Open()) csv->pending = CsvLineWriter(settings).Heading(Captions());
+        if (csv->Open()) csv->pending = CsvLineWriter(settings).Heading(FieldTableCaptions());
         writer.csv = &*csv;
     }
     if (request.influxOutPath) {
