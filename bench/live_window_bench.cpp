@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     window.SetMessageSink([](const QString&) {});
     window.SetReceptionLogPlace(palux::ReceptionLogPlace{QString(), dir.filePath(QStringLiteral("burst.kss"))});
     window.show();
+    // The window's first paint is not part of the burst.
+    for (const Clock::time_point until = Clock::now() + std::chrono::milliseconds(300); Clock::now() < until;) {
+        app.processEvents();
+    }
 
     Clock::duration longest{};
     Clock::time_point last = Clock::now();
@@ -50,6 +54,9 @@ int main(int argc, char** argv) {
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
         longest = std::max(longest, now - last);
+        if (qEnvironmentVariableIsSet("GAPS") && now - last > std::chrono::milliseconds(20))
+            std::printf("gap %.1f ms at %.0f ms, shown %d\n", std::chrono::duration<double, std::milli>(now - last).count(),
+                        std::chrono::duration<double, std::milli>(now - start).count(), window.HScroll1()->maximum());
         last = now;
         // Done when every beacon is shown.
         if (window.HScroll1()->maximum() == beacons) app.quit();
@@ -57,7 +64,10 @@ int main(int argc, char** argv) {
     tick.start();
     palux::LinkSettings link;
     link.port = static_cast<quint16>(port);
-    window.ConnectTo(link);
+    const Clock::time_point connectStart = Clock::now();
+    window.ConnectTo(link);  // a click's work, before the burst: not a gap of the burst
+    const double connectMs = std::chrono::duration<double, std::milli>(Clock::now() - connectStart).count();
+    last = Clock::now();
     QTimer::singleShot(120000, &app, &QApplication::quit);
     app.exec();
     const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -66,8 +76,8 @@ int main(int argc, char** argv) {
     sender.join();
     ::close(server);
     std::printf("window, burst of %ld beacons (%.2f MB) over local TCP: %ld shown in %.0f ms; "
-                "longest gap between 1 ms timer ticks %.1f ms\n",
+                "longest gap between 1 ms timer ticks %.1f ms (Connect itself took %.1f ms)\n",
                 beacons, static_cast<double>(log.bytes.size()) / 1e6, shown, total,
-                std::chrono::duration<double, std::milli>(longest).count());
+                std::chrono::duration<double, std::milli>(longest).count(), connectMs);
     return shown == beacons ? 0 : 1;
 }

@@ -54,6 +54,8 @@ void MainWindow::ConnectTo(const LinkSettings& link) {
     } else {
         options.log.folder = DefaultLogFolder(confLogPath_);
     }
+    // A full store's hex lines, so that a burst does not copy the log as it grows.
+    hexLog_.reserve(std::size_t{kStoreCapacity} * 700);
     live_ = std::make_unique<LiveReceiver>(options);
     connect(live_.get(), &LiveReceiver::beaconDecoded, this, &MainWindow::OnLiveBeacon);
     connect(live_.get(), &LiveReceiver::hexLine, this, &MainWindow::OnLiveHexLine);
