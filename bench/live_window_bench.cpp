@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <time.h>
+
 #include <QApplication>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -17,6 +19,18 @@
 #include "live/live_receiver.h"
 #include "local_tcp.h"
 #include "mklog/log_generator.h"
+
+namespace {
+
+// CPU time of the calling thread: on a busy machine the wall-clock gaps
+// include the time other programs had the processor; this is the window's own.
+double ThreadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -46,6 +60,8 @@ int main(int argc, char** argv) {
     }
 
     Clock::duration longest{};
+    double longestCpu = 0;
+    double lastCpu = 0;
     Clock::time_point last = Clock::now();
     const Clock::time_point start = last;
     QTimer tick;
@@ -54,6 +70,9 @@ int main(int argc, char** argv) {
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
         longest = std::max(longest, now - last);
+        const double cpu = ThreadCpuMs();
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
+        lastCpu = cpu;
         if (qEnvironmentVariableIsSet("GAPS") && now - last > std::chrono::milliseconds(20))
             std::printf("gap %.1f ms at %.0f ms, shown %d\n", std::chrono::duration<double, std::milli>(now - last).count(),
                         std::chrono::duration<double, std::milli>(now - start).count(), window.HScroll1()->maximum());
@@ -68,6 +87,7 @@ int main(int argc, char** argv) {
     window.ConnectTo(link);  // a click's work, before the burst: not a gap of the burst
     const double connectMs = std::chrono::duration<double, std::milli>(Clock::now() - connectStart).count();
     last = Clock::now();
+    lastCpu = ThreadCpuMs();
     QTimer::singleShot(120000, &app, &QApplication::quit);
     app.exec();
     const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -76,8 +96,9 @@ int main(int argc, char** argv) {
     sender.join();
     ::close(server);
     std::printf("window, burst of %ld beacons (%.2f MB) over local TCP: %ld shown in %.0f ms; "
-                "longest gap between 1 ms timer ticks %.1f ms (Connect itself took %.1f ms)\n",
+                "longest gap between 1 ms timer ticks %.1f ms, of which the window's own CPU time at most %.1f ms "
+                "(Connect itself took %.1f ms)\n",
                 beacons, static_cast<double>(log.bytes.size()) / 1e6, shown, total,
-                std::chrono::duration<double, std::milli>(longest).count(), connectMs);
+                std::chrono::duration<double, std::milli>(longest).count(), longestCpu, connectMs);
     return shown == beacons ? 0 : 1;
 }
