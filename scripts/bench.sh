@@ -5,7 +5,7 @@
 # drawing, CSV writing, the map drawn and following the scroll bar, all at
 # 10,000 beacons; palux-receive decoding and
 # logging a 10,000-beacon burst over local TCP, and its memory over
-# 1,000,000 frames. Memory: the peak resident set
+# 1,000,000 frames; the window's event loop during such a burst. Memory: the peak resident set
 # of palux-decode and of the window holding a 10,000-beacon log. Then
 # palux-decode on a million beacons (CSV, --unique, line protocol).
 set -euo pipefail
@@ -21,6 +21,8 @@ for b in reader_bench export_bench chart_bench window_bench; do
 done
 echo "== palux-receive over local TCP"
 "$build/bench/receive_bench" "$build/tools/palux-receive"
+echo "== the window receiving over local TCP"
+"$build/bench/live_window_bench"
 echo "== peak memory"
 "$root/bench/peak_memory.sh" "$build"
 echo "== palux-decode, 1,000,000 beacons"

@@ -38,6 +38,7 @@
 #include "app/user_places.h"
 #include "app/window_fonts.h"
 #include "app/window_layout.h"
+#include "live/live_receiver.h"
 #include "chart/series_chart.h"
 #include "decoding/cp1252.h"
 #include "decoding/frame_decoder.h"
@@ -153,6 +154,7 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    Disconnect();
     if (waitCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -318,6 +320,11 @@ void MainWindow::BuildMenus() {
     file->setObjectName(QStringLiteral("MnuFile"));
     menuFileOpen_ = file->addAction(QStringLiteral("Open"));
     menuFileOpen_->setObjectName(QStringLiteral("MenuFileOpen"));
+    menuConnect_ = file->addAction(QStringLiteral("Connect to TNC..."));
+    menuConnect_->setObjectName(QStringLiteral("MenuConnect"));
+    menuDisconnect_ = file->addAction(QStringLiteral("Disconnect"));
+    menuDisconnect_->setObjectName(QStringLiteral("MenuDisconnect"));
+    menuDisconnect_->setEnabled(false);
     menuFileExit_ = file->addAction(QStringLiteral("Exit"));
     menuFileExit_->setObjectName(QStringLiteral("MenuFileExit"));
 
@@ -346,6 +353,8 @@ void MainWindow::ConnectControls() {
     connect(text5_, &QPlainTextEdit::textChanged, this, &MainWindow::OnPasteChanged);
     connect(menuFileOpen_, &QAction::triggered, this, &MainWindow::OnMenuFileOpen);
     connect(menuFileExit_, &QAction::triggered, this, &MainWindow::OnMenuFileExit);
+    connect(menuConnect_, &QAction::triggered, this, &MainWindow::OnConnectToTnc);
+    connect(menuDisconnect_, &QAction::triggered, this, &MainWindow::OnDisconnect);
     connect(writeCsvFile_, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
     connect(writeTlmFile_, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
     connect(mnuInfo_, &QAction::triggered, this, &MainWindow::OnInfo);
@@ -384,6 +393,7 @@ bool MainWindow::ApplyConfIni(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return false;  // no conf.ini: the defaults stand
     const ConfSettings settings = ParseConfIni(Utf8Text(file.readAll()));
     if (settings.imagePath) state_.ImagePath = QString::fromStdString(*settings.imagePath);
+    confLogPath_ = settings.logPath;
     if (settings.screenshotVisible) command1_->setVisible(*settings.screenshotVisible);
     if (settings.stationLatDeg && settings.stationLonDeg) {
         state_.Station = GeoPoint{*settings.stationLatDeg, *settings.stationLonDeg};
@@ -496,9 +506,9 @@ void MainWindow::OnSpacecraftClicked() {
     // Reads the whole last selection again, in its order; before any file,
     // the empty path fails and the reader says so. After a failed read the
     // scroll bar is brought in line with the records that were held.
-    const bool read = state_.List3.isEmpty()
-                          ? !LoadKissFile(LocalPath(state_.CurrentFile), *state_.decoder, *this).error
-                          : ReadSelection();
+    const bool read = live_                   ? RereadReceptionLog()
+                      : state_.List3.isEmpty() ? !LoadKissFile(LocalPath(state_.CurrentFile), *state_.decoder, *this).error
+                                               : ReadSelection();
     if (!read) PostLoadRefresh();
     ShowRecordAt(hscroll1_->value());
     PlotFieldAt(state_.SelectedField);
@@ -513,6 +523,7 @@ void MainWindow::OnTimeAxisClicked() {
 void MainWindow::OnMenuFileExit() { QCoreApplication::quit(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    Disconnect();  // the reception log complete before the program ends
     event->accept();
     QCoreApplication::quit();
 }

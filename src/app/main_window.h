@@ -14,9 +14,12 @@
 #include <QStringList>
 
 #include "app/app_state.h"
+#include "app/connect_dialog.h"
 #include "decoding/field_table.h"
 #include "presentation/regional_settings.h"
 #include "export/write_result.h"
+#include "live/link_connection.h"
+#include "live/reception_log.h"
 #include "map/earth_image.h"
 #include "map/map_window.h"
 #include "readers/pasted_text.h"
@@ -33,10 +36,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QTimer;
 
 namespace palux {
 
 class FileChooser;
+class LiveReceiver;
 class QcpChart;
 class SeriesChart;
 struct WriteResult;
@@ -91,6 +96,10 @@ public:
     QWidget* ClientArea() const { return client_; }
     QAction* MenuFileOpen() const { return menuFileOpen_; }
     QAction* MenuFileExit() const { return menuFileExit_; }
+    QAction* MenuConnect() const { return menuConnect_; }
+    QAction* MenuDisconnect() const { return menuDisconnect_; }
+    // The live link while connected (or trying to connect).
+    LiveReceiver* Live() const { return live_.get(); }
     QAction* WriteCSVFile() const { return writeCsvFile_; }
     QAction* WriteTLMFile() const { return writeTlmFile_; }
     QAction* MnuInfo() const { return mnuInfo_; }
@@ -110,6 +119,12 @@ public:
     void SetMessageSink(std::function<void(const QString&)> sink);
     // Where a map opened from now on looks for its Earth picture.
     void SetEarthImagePaths(const QStringList& paths) { earthImagePaths_ = paths; }
+    // The Connect to TNC dialog, where the last link is kept, where the
+    // reception log goes and how long a lost link waits to try again.
+    void SetLinkChooser(LinkChooser chooser) { linkChooser_ = std::move(chooser); }
+    void SetLinkIniPath(const QString& path) { linkIniPath_ = path; }
+    void SetReceptionLogPlace(const ReceptionLogPlace& place) { logPlace_ = place; }
+    void SetRetryTimings(const RetryTimings& timings) { retryTimings_ = timings; }
 
     // --- Operations ---------------------------------------------------------
     // Reads the given log files as if they had been chosen in the Open dialog.
@@ -119,6 +134,12 @@ public:
     void ShowRecordAt(int n);
     // Plots field `index` over all records and names it in the chart frame.
     void PlotFieldAt(int index);
+    // Receives beacons from a KISS TNC: empties the display and the store,
+    // and shows the selected spacecraft's beacons as they arrive. The
+    // reception log becomes the current file.
+    void ConnectTo(const LinkSettings& link);
+    // Ends the live link: reads what has arrived, flushes and closes the log.
+    void Disconnect();
     // The hex log's text: one line per data frame read since the last Open.
     QString HexLogText() const;
 
@@ -135,6 +156,8 @@ public:
 public slots:
     void OnMenuFileOpen();
     void OnMenuFileExit();
+    void OnConnectToTnc();
+    void OnDisconnect();
     void OnOptionClicked(int index);
     void OnScrollChanged(int position);
     void OnSpacecraftClicked();
@@ -191,6 +214,17 @@ private:
     void FollowOnMap(int n);
     void ShowRecordFromMap(int n);
 
+    // Live link: beacons into the store, frames into the hex log, and the
+    // display refreshed at most four times a second.
+    void OnLiveBeacon(const TelemetryRecord& record);
+    void OnLiveHexLine(const QByteArray& line);
+    void ScheduleLiveRefresh();
+    void RefreshLive();
+    QString LiveStatusText() const;
+    // The spacecraft switch while connected. Returns false when the read
+    // ended in an error.
+    bool RereadReceptionLog();
+
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
 
@@ -224,6 +258,8 @@ private:
     QLabel* picture2_ = nullptr;
     QAction* menuFileOpen_ = nullptr;
     QAction* menuFileExit_ = nullptr;
+    QAction* menuConnect_ = nullptr;
+    QAction* menuDisconnect_ = nullptr;
     QAction* writeCsvFile_ = nullptr;
     QAction* writeTlmFile_ = nullptr;
     QAction* mnuInfo_ = nullptr;
@@ -237,6 +273,19 @@ private:
     std::string hexLog_;
     bool hexLogShown_ = true;
     bool waitCursor_ = false;
+
+    // Live reception.
+    std::unique_ptr<LiveReceiver> live_;
+    LinkChooser linkChooser_ = ChooseLinkInDialog;
+    QString linkIniPath_ = DefaultLinkIniPath();
+    std::optional<ReceptionLogPlace> logPlace_;  // unset: the day's file in LOG_PATH or the data folder
+    std::optional<std::string> confLogPath_;     // conf.ini's LOG_PATH
+    RetryTimings retryTimings_;
+    QTimer* liveRefresh_ = nullptr;
+    int liveShownCount_ = -1;     // RecordCount when the display was last refreshed
+    bool liveStoreFull_ = false;  // a beacon found the store full
+    bool liveHeld_ = false;       // the reception log is being read again
+    QString liveLogProblem_;      // the reception log cannot be written: why
 };
 
 // The counter text: "#position / maximum", or "#0 / 0" without records.

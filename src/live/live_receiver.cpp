@@ -1,6 +1,7 @@
 #include "live/live_receiver.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMetaMethod>
 
 #include "decoding/binary_time.h"
@@ -8,8 +9,10 @@
 namespace palux {
 namespace {
 
-constexpr qint64 kSliceBytes = 64 * 1024;  // well under a full store of beacons
-constexpr int kSlicesPerTurn = 4;          // then the event loop runs again
+constexpr qint64 kSliceBytes = 16 * 1024;  // about 60 beacons, well under a full store
+// A burst is read for at most this long, then the event loop runs again, so
+// that a window showing the beacons keeps answering.
+constexpr qint64 kTurnMs = 10;
 
 }  // namespace
 
@@ -77,7 +80,9 @@ void LiveReceiver::ReadSlice() {
     if (!device_) return;
     hexWanted_ = isSignalConnected(QMetaMethod::fromSignal(&LiveReceiver::hexLine));
     const LiveCounts before = counts_;
-    for (int k = 0; k < kSlicesPerTurn && device_; ++k) {
+    QElapsedTimer turn;
+    turn.start();
+    while (device_ && !turn.hasExpired(kTurnMs)) {
         const qint64 n = device_->read(buffer_.data(), kSliceBytes);
         if (n <= 0) break;
         Feed(std::span(reinterpret_cast<const std::uint8_t*>(buffer_.constData()), static_cast<std::size_t>(n)));

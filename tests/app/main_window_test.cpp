@@ -174,9 +174,11 @@ void MainWindowTest::menusAsDesigned() {
     QCOMPARE(top[2], window_->MnuInfo());
     QCOMPARE(top[3], window_->MnuMap());
     const QList<QAction*> file = top[0]->menu()->actions();
-    QCOMPARE(file.size(), 2);
+    QCOMPARE(file.size(), 4);  // the link to a TNC between Open and Exit
     QCOMPARE(file[0]->text(), QString("Open"));
-    QCOMPARE(file[1]->text(), QString("Exit"));
+    QCOMPARE(file[1]->text(), QString("Connect to TNC..."));
+    QCOMPARE(file[2]->text(), QString("Disconnect"));
+    QCOMPARE(file[3]->text(), QString("Exit"));
     const QList<QAction*> tlm = top[1]->menu()->actions();
     QCOMPARE(tlm.size(), 2);
     QCOMPARE(tlm[0]->text(), QString("Write CSV File"));

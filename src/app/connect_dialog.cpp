@@ -1,0 +1,112 @@
+#include "app/connect_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace palux {
+
+namespace {
+constexpr int kBaudRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+}
+
+ConnectDialog::ConnectDialog(const LinkSettings& last, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Connect to TNC"));
+    setObjectName(QStringLiteral("ConnectDialog"));
+    tcp_ = new QRadioButton(QStringLiteral("TCP (KISS server)"), this);
+    host_ = new QLineEdit(last.host, this);
+    port_ = new QSpinBox(this);
+    port_->setRange(1, 65535);
+    port_->setValue(last.port);
+    serial_ = new QRadioButton(QStringLiteral("Serial port"), this);
+    device_ = new QLineEdit(last.device, this);
+    device_->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
+    baud_ = new QComboBox(this);
+    baud_->setEditable(true);
+    for (const int rate : kBaudRates) baud_->addItem(QString::number(rate));
+    baud_->setCurrentText(QString::number(last.baud));
+    (last.kind == LinkSettings::Kind::Serial ? serial_ : tcp_)->setChecked(true);
+
+    auto* tcpForm = new QFormLayout;
+    tcpForm->addRow(QStringLiteral("Host:"), host_);
+    tcpForm->addRow(QStringLiteral("Port:"), port_);
+    auto* serialForm = new QFormLayout;
+    serialForm->addRow(QStringLiteral("Device:"), device_);
+    serialForm->addRow(QStringLiteral("Baud rate:"), baud_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Connect"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(tcp_, &QRadioButton::toggled, this, &ConnectDialog::EnableFields);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tcp_);
+    layout->addLayout(tcpForm);
+    layout->addWidget(serial_);
+    layout->addLayout(serialForm);
+    layout->addWidget(buttons);
+    EnableFields();
+}
+
+void ConnectDialog::EnableFields() {
+    const bool tcp = tcp_->isChecked();
+    host_->setEnabled(tcp);
+    port_->setEnabled(tcp);
+    device_->setEnabled(!tcp);
+    baud_->setEnabled(!tcp);
+}
+
+LinkSettings ConnectDialog::Link() const {
+    LinkSettings link;
+    link.kind = tcp_->isChecked() ? LinkSettings::Kind::Tcp : LinkSettings::Kind::Serial;
+    link.host = host_->text().trimmed();
+    link.port = static_cast<quint16>(port_->value());
+    link.device = device_->text().trimmed();
+    bool ok = false;
+    const int baud = baud_->currentText().toInt(&ok);
+    link.baud = ok && baud > 0 ? baud : 9600;
+    return link;
+}
+
+std::optional<LinkSettings> ChooseLinkInDialog(QWidget* parent, const LinkSettings& last) {
+    ConnectDialog dialog(last, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Link();
+}
+
+LinkSettings LoadLastLink(const QString& iniPath) {
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    LinkSettings link;
+    const bool serial = ini.value(QStringLiteral("link/kind")).toString() == QLatin1String("serial");
+    link.kind = serial ? LinkSettings::Kind::Serial : LinkSettings::Kind::Tcp;
+    link.host = ini.value(QStringLiteral("link/host"), link.host).toString();
+    link.port = static_cast<quint16>(ini.value(QStringLiteral("link/port"), link.port).toUInt());
+    link.device = ini.value(QStringLiteral("link/device"), link.device).toString();
+    link.baud = ini.value(QStringLiteral("link/baud"), link.baud).toInt();
+    if (link.port == 0) link.port = LinkSettings{}.port;
+    if (link.baud <= 0) link.baud = LinkSettings{}.baud;
+    return link;
+}
+
+void SaveLastLink(const QString& iniPath, const LinkSettings& link) {
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.setValue(QStringLiteral("link/kind"),
+                 link.kind == LinkSettings::Kind::Serial ? QStringLiteral("serial") : QStringLiteral("tcp"));
+    ini.setValue(QStringLiteral("link/host"), link.host);
+    ini.setValue(QStringLiteral("link/port"), link.port);
+    ini.setValue(QStringLiteral("link/device"), link.device);
+    ini.setValue(QStringLiteral("link/baud"), link.baud);
+}
+
+QString DefaultLinkIniPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/link.ini");
+}
+
+}  // namespace palux

@@ -1,0 +1,313 @@
+// The window connected to a KISS TNC: a real TCP server in the test sends
+// beacons (some with gr-satellites' binary timestamps); the window's records
+// and its Write CSV File equal what palux-decode gives for the reception log
+// afterwards. The display follows the newest record only while the scroll
+// bar stands at the last one; a full store stops adding but not logging;
+// Disconnect and closing the window leave the log complete.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/connect_dialog.h"
+#include "app/main_window.h"
+#include "live/live_receiver.h"
+#include "live_frames.h"
+
+using namespace palux;
+using namespace palux::test;
+
+namespace {
+
+// The peer: a TCP server on 127.0.0.1 whose one client gets exactly the
+// bytes the test writes, when it writes them.
+class Peer {
+public:
+    Peer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] { socket_ = server_.nextPendingConnection(); });
+    }
+    quint16 Port() const { return server_.serverPort(); }
+    bool WaitForClient() { return QTest::qWaitFor([this] { return !socket_.isNull(); }, 10000); }
+    void Write(const QByteArray& bytes) {
+        socket_->write(bytes);
+        socket_->flush();
+    }
+
+private:
+    QTcpServer server_;
+    QPointer<QTcpSocket> socket_;
+};
+
+std::vector<QByteArray> Beacons(std::uint8_t spacecraft, int firstSeed, int count) {
+    std::vector<QByteArray> frames;
+    for (int k = 0; k < count; ++k) frames.push_back(BeaconFrameBytes(spacecraft, firstSeed + k));
+    return frames;
+}
+
+// Beacons of PALUX-1, each after gr-satellites' timestamp frame of its own
+// second, so that every record shows another time.
+QByteArray TimedBeacons(int firstSeed, int count) {
+    std::vector<QByteArray> frames;
+    for (int k = firstSeed; k < firstSeed + count; ++k) {
+        frames.push_back(BinaryTimestampFrame(1781352000000 + 1000LL * k));
+        frames.push_back(BeaconFrameBytes(kSpacecraftJ, k));
+    }
+    return KissFrames(frames);
+}
+
+// palux-decode's CSV of a log, in the same regional settings as the window.
+QByteArray DecodedCsv(const QString& log, const QString& csv) {
+    QProcess decode;
+    decode.start(QStringLiteral(PALUX_DECODE_EXE), {QStringLiteral("--csv"), csv, log});
+    if (!decode.waitForFinished(60000)) return "<palux-decode did not finish>";
+    return FileBytes(csv);
+}
+
+bool SameRecord(const TelemetryRecord& a, const TelemetryRecord& b) {
+    return a.Time == b.Time && a.HexDump == b.HexDump && a.Value == b.Value && a.ReceivedMs == b.ReceivedMs;
+}
+
+}  // namespace
+
+class LiveWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void recordsAndCsvEqualThoseOfTheLog();
+    void followsNewestOnlyAtTheLastRecord();
+    void fullStoreStopsAddingButLogs();
+    void disconnectAndCloseLeaveTheLogComplete();
+    void spacecraftSwitchReadsTheLogAgain();
+    void dialogRemembersTheLastLink();
+
+private:
+    // Connects the window to the peer and waits for the connection.
+    void Connect();
+    bool WaitForBeacons(qint64 n) {
+        return QTest::qWaitFor([&] { return window_->Live() && window_->Live()->Counts().beacons >= n; }, 30000);
+    }
+    bool WaitForShown(int count) {
+        return QTest::qWaitFor([&] { return window_->HScroll1()->maximum() == count; }, 10000);
+    }
+    QString LogPath() const { return dir_->filePath(QStringLiteral("reception.kss")); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<Peer> peer_;
+    QStringList messages_;
+};
+
+void LiveWindowTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    StartupOptions options;
+    options.programFolder = dir_->path();
+    window_ = std::make_unique<MainWindow>(options);
+    window_->SetMessageSink([this](const QString& text) { messages_ << text; });
+    window_->SetLinkIniPath(dir_->filePath(QStringLiteral("link.ini")));
+    window_->SetReceptionLogPlace(ReceptionLogPlace{QString(), LogPath()});
+    messages_.clear();
+    peer_ = std::make_unique<Peer>();
+}
+
+void LiveWindowTest::cleanup() {
+    window_.reset();
+    peer_.reset();
+    dir_.reset();
+}
+
+void LiveWindowTest::Connect() {
+    LinkSettings link;
+    link.port = peer_->Port();
+    window_->ConnectTo(link);
+    QVERIFY(peer_->WaitForClient());
+    QVERIFY(window_->MenuDisconnect()->isEnabled());
+}
+
+void LiveWindowTest::recordsAndCsvEqualThoseOfTheLog() {
+    Connect();
+    // Beacons with the peer's binary time, one without (the local clock),
+    // and one of the other spacecraft, in awkward pieces.
+    const std::vector<QByteArray> j = Beacons(kSpacecraftJ, 1, 4);
+    const QByteArray stream = KissFrames({BinaryTimestampFrame(1781352000123), j[0], BinaryTimestampFrame(1781352001456),
+                                          j[1], BeaconFrameBytes(kSpacecraftK, 9), j[2],
+                                          BinaryTimestampFrame(1781352002789), j[3]});
+    for (const QByteArray& piece : AwkwardPieces(stream, 3)) peer_->Write(piece);
+    QVERIFY(WaitForBeacons(4));
+    QVERIFY(WaitForShown(4));
+    window_->Disconnect();
+
+    QCOMPARE(window_->State().CurrentFile, LogPath());
+    const RecordStore& store = window_->Decoder().Store;
+    const std::vector<TelemetryRecord> fromLog = RecordsOfLog(LogPath().toStdString());
+    QCOMPARE(store.RecordCount, 4);
+    QCOMPARE(fromLog.size(), std::size_t{4});
+    for (int n = 1; n <= 4; ++n) QVERIFY2(SameRecord(store.Record(n), fromLog[std::size_t(n - 1)]), qPrintable(QString::number(n)));
+    QCOMPARE(QByteArray::fromStdString(store.Record(1).Time), QByteArray("2026-06-13 12:00:00.123"));
+    QCOMPARE(QByteArray::fromStdString(store.Record(2).Time), QByteArray("2026-06-13 12:00:01.456"));
+    QCOMPARE(QByteArray::fromStdString(store.Record(4).Time), QByteArray("2026-06-13 12:00:02.789"));
+
+    // Write CSV File beside the reception log, as for a file.
+    window_->OnWriteCsvFile();
+    const QByteArray windowCsv = FileBytes(dir_->filePath(QStringLiteral("reception.csv")));
+    QVERIFY(!windowCsv.isEmpty());
+    QCOMPARE(windowCsv, DecodedCsv(LogPath(), dir_->filePath(QStringLiteral("decoded.csv"))));
+    QVERIFY(messages_.isEmpty());
+}
+
+void LiveWindowTest::followsNewestOnlyAtTheLastRecord() {
+    Connect();
+    QScrollBar* bar = window_->HScroll1();
+    peer_->Write(TimedBeacons(1, 3));
+    QVERIFY(WaitForShown(3));
+    QCOMPARE(bar->value(), 3);  // the scroll bar stood at the last record
+    QCOMPARE(window_->Text2()->text(), QString("#3 / 3"));
+    QVERIFY(window_->Label4()->text().contains("12:00:03"));
+    const QString third = window_->Label4()->text();
+
+    peer_->Write(TimedBeacons(4, 2));
+    QVERIFY(WaitForShown(5));
+    QCOMPARE(bar->value(), 5);
+    QCOMPARE(window_->Text2()->text(), QString("#5 / 5"));
+    QVERIFY(window_->Label4()->text() != third);
+
+    // The user goes back to record 3: new beacons leave it shown.
+    bar->setValue(3);
+    const QString battery = window_->Text1()[93]->text();  // Battery Volt
+    peer_->Write(TimedBeacons(6, 2));
+    QVERIFY(WaitForShown(7));
+    QCOMPARE(bar->value(), 3);
+    QCOMPARE(window_->Text2()->text(), QString("#3 / 7"));
+    QCOMPARE(window_->Label4()->text(), third);
+    QCOMPARE(window_->Text1()[93]->text(), battery);
+
+    // Back at the last record, it follows again.
+    bar->setValue(7);
+    peer_->Write(TimedBeacons(8, 1));
+    QVERIFY(WaitForShown(8));
+    QCOMPARE(bar->value(), 8);
+    QVERIFY(window_->Text4()->text().contains("connected to 127.0.0.1:"));
+    QVERIFY(window_->Text4()->text().contains("8 beacons"));
+    // One hex line per data frame.
+    QCOMPARE(window_->HexLogText().count('\n'), 8);
+}
+
+void LiveWindowTest::fullStoreStopsAddingButLogs() {
+    Connect();
+    const int total = kStoreCapacity + 3;
+    peer_->Write(KissFrames(Beacons(kSpacecraftJ, 1, total)));
+    QVERIFY(WaitForBeacons(total));
+    QVERIFY(WaitForShown(kStoreCapacity));
+    QVERIFY(QTest::qWaitFor([&] { return window_->Text4()->text().contains("record store full"); }, 5000));
+    QCOMPARE(window_->Decoder().Store.RecordCount, kStoreCapacity);
+    QCOMPARE(window_->Text4()->text().count("record store full"), 1);
+    window_->Disconnect();
+    // Every beacon is in the log: palux-decode streams without a store.
+    const QByteArray csv = DecodedCsv(LogPath(), dir_->filePath(QStringLiteral("all.csv")));
+    QCOMPARE(csv.count('\n'), total + 1);
+    QVERIFY(messages_.isEmpty());
+}
+
+void LiveWindowTest::disconnectAndCloseLeaveTheLogComplete() {
+    for (const bool close : {false, true}) {
+        if (close) init();
+        Connect();
+        const QByteArray stream = KissFrames(Beacons(kSpacecraftJ, 1, 50));
+        peer_->Write(stream);
+        // Disconnect as soon as the bytes are there, before the display caught up.
+        QVERIFY(QTest::qWaitFor([&] { return window_->Live()->Counts().bytes == stream.size(); }, 10000));
+        if (close) {
+            window_->close();
+        } else {
+            window_->MenuDisconnect()->trigger();
+        }
+        QVERIFY(window_->Live() == nullptr);
+        QVERIFY(!window_->MenuDisconnect()->isEnabled());
+        QVERIFY2(window_->Text4()->text().startsWith("disconnected"), qPrintable(window_->Text4()->text()));
+        QCOMPARE(RecordsOfLog(LogPath().toStdString()).size(), std::size_t{50});
+        QCOMPARE(window_->Decoder().Store.RecordCount, 50);
+        if (!close) cleanup();
+    }
+}
+
+void LiveWindowTest::spacecraftSwitchReadsTheLogAgain() {
+    Connect();
+    std::vector<QByteArray> mixed;
+    for (int k = 0; k < 6; ++k) mixed.push_back(BeaconFrameBytes(k % 2 == 0 ? kSpacecraftJ : kSpacecraftK, k + 1));
+    peer_->Write(KissFrames(mixed));
+    QVERIFY(WaitForShown(3));
+    window_->Check2()->click();  // PALUX-2 from now on
+    QCOMPARE(window_->Decoder().Store.RecordCount, 3);
+    // New beacons of PALUX-2 join those read from the log.
+    peer_->Write(KissFrames({BeaconFrameBytes(kSpacecraftK, 20), BeaconFrameBytes(kSpacecraftJ, 21)}));
+    QVERIFY(QTest::qWaitFor([&] { return window_->Decoder().Store.RecordCount == 4; }, 10000));
+    window_->Disconnect();
+    const std::vector<TelemetryRecord> fromLog = RecordsOfLog(LogPath().toStdString(), kSpacecraftK);
+    QCOMPARE(fromLog.size(), std::size_t{4});
+    for (int n = 1; n <= 4; ++n) QVERIFY(SameRecord(window_->Decoder().Store.Record(n), fromLog[std::size_t(n - 1)]));
+    QVERIFY(messages_.isEmpty());
+}
+
+void LiveWindowTest::dialogRemembersTheLastLink() {
+    // First time: Dire Wolf's default.
+    std::vector<LinkSettings> offered;
+    std::optional<LinkSettings> answer;
+    window_->SetLinkChooser([&](QWidget*, const LinkSettings& last) {
+        offered.push_back(last);
+        return answer;
+    });
+    window_->MenuConnect()->trigger();  // cancelled
+    QCOMPARE(offered.back().kind, LinkSettings::Kind::Tcp);
+    QCOMPARE(offered.back().host, QString("127.0.0.1"));
+    QCOMPARE(offered.back().port, quint16(8001));
+    QVERIFY(window_->Live() == nullptr);
+
+    answer = LinkSettings{};
+    answer->port = peer_->Port();
+    window_->MenuConnect()->trigger();
+    QVERIFY(window_->Live() != nullptr);
+    QVERIFY(peer_->WaitForClient());
+    window_->MenuDisconnect()->trigger();
+    answer.reset();
+    window_->MenuConnect()->trigger();
+    QCOMPARE(offered.back().port, peer_->Port());
+
+    // The dialog's fields, and a serial choice kept across runs.
+    LinkSettings serial;
+    serial.kind = LinkSettings::Kind::Serial;
+    serial.device = QStringLiteral("/dev/ttyUSB0");
+    serial.baud = 19200;
+    ConnectDialog dialog(serial);
+    QVERIFY(dialog.SerialChoice()->isChecked());
+    QVERIFY(!dialog.Host()->isEnabled());
+    QCOMPARE(dialog.Link().device, serial.device);
+    QCOMPARE(dialog.Link().baud, 19200);
+    dialog.TcpChoice()->setChecked(true);
+    QVERIFY(dialog.Port()->isEnabled());
+    QCOMPARE(dialog.Link().kind, LinkSettings::Kind::Tcp);
+    const QString ini = dir_->filePath(QStringLiteral("other.ini"));
+    SaveLastLink(ini, serial);
+    const LinkSettings back = LoadLastLink(ini);
+    QCOMPARE(back.kind, LinkSettings::Kind::Serial);
+    QCOMPARE(back.device, serial.device);
+    QCOMPARE(back.baud, 19200);
+}
+
+QTEST_MAIN(LiveWindowTest)
+#include "live_window_test.moc"
