@@ -256,14 +256,6 @@ bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const Te
     return report.Finish(err);
 }
 
-// The wait before the first retry: the environment's, else a second.
-RetryPolicy InfluxRetryPolicy() {
-    RetryPolicy policy;
-    const QByteArray backoff = qgetenv(kInfluxBackoffVariable);
-    if (const auto ms = ParseInteger(backoff.toStdString(), 0, 600000)) policy.backoffMs = static_cast<int>(*ms);
-    return policy;
-}
-
 }  // namespace
 
 CommandLineSpec DecodeSpec() {
