@@ -44,8 +44,14 @@ void InfluxQueue::Add(std::string_view line) {
 
 void InfluxQueue::SendNext() {
     if (reply_ != nullptr || retryTimer_.isActive() || points_.empty()) return;
-    batchTimer_.stop();
     inFlight_ = std::min(points_.size(), limits_.batchPoints);
+    // The points after this batch keep waiting for theirs to fill or for
+    // the interval.
+    if (points_.size() == inFlight_) {
+        batchTimer_.stop();
+    } else if (!batchTimer_.isActive()) {
+        batchTimer_.start(limits_.intervalMs);
+    }
     QByteArray batch;
     for (std::size_t k = 0; k < inFlight_; ++k) batch.append(points_[k].data(), static_cast<qsizetype>(points_[k].size()));
     reply_ = client_.Post(batch);
@@ -64,8 +70,9 @@ void InfluxQueue::OnAnswer() {
         overflowing_ = false;
         waitMs_ = policy_.backoffMs;
         inFlight_ = 0;
-        // What came in meanwhile goes at once: a backlog drains batch by batch.
-        SendNext();
+        // A backlog drains batch by batch at once; points that came in
+        // meanwhile wait for their batch to fill or for its interval.
+        if (points_.size() >= limits_.batchPoints || !batchTimer_.isActive()) SendNext();
     } else {
         inFlight_ = 0;
         if (!failing_) {

@@ -323,7 +323,8 @@ TEST_F(ReceiveCli, InfluxPointsSurviveARestartOfTheDatabase) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return printed() == sentOfFirst; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return run.Err().contains("cannot write to InfluxDB at "); }, 10000))
         << run.Err().toStdString();
-    EXPECT_TRUE(run.Err().contains("Connection refused; the points are kept (at most 20000) and sent again"))
+    // influxd may still answer while it shuts down ("HTTP 500: write failed").
+    EXPECT_TRUE(run.Err().contains("; the points are kept (at most 20000) and sent again"))
         << run.Err().toStdString();
 
     influx.Start();
@@ -331,12 +332,12 @@ TEST_F(ReceiveCli, InfluxPointsSurviveARestartOfTheDatabase) {
     send(30);
     ASSERT_TRUE(QTest::qWaitFor([&] { return PointsPerSpacecraft(influx)["PALUX-1"] == sentOfFirst; }, 15000))
         << run.Err().toStdString();
-    EXPECT_TRUE(run.Err().contains("writing to InfluxDB at " + QByteArray::fromStdString(influx.Address("palux")) +
-                                   " again"));
 
     ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);
     ASSERT_TRUE(run.Finish());
     EXPECT_EQ(run.process.exitCode(), 0) << run.Err().toStdString();
+    EXPECT_TRUE(run.Err().contains("writing to InfluxDB at " + QByteArray::fromStdString(influx.Address("palux")) +
+                                   " again")) << run.Err().toStdString();
     EXPECT_TRUE(run.Err().contains(QStringLiteral("InfluxDB at %1: %2 points written, 0 could not be sent\n")
                                        .arg(QString::fromStdString(influx.Address("palux")))
                                        .arg(sentOfFirst)

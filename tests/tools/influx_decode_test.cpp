@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -134,9 +133,3 @@ TEST_F(InfluxDecode, AServerThatIsDownOrRefusesGivesExitOneWithItsMessage) {
 
 }  // namespace
 }  // namespace palux
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

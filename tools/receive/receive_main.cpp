@@ -83,14 +83,7 @@ public:
           points_(spacecraftId == 106 ? "PALUX-1" : "PALUX-2") {}
 
     void Add(const TelemetryRecord& record) {
-        const auto time = clock_.Next(record.Time);
-        if (!time) {
-            ++untimed_;
-            return;
-        }
-        line_.clear();
-        points_.AppendPoint(line_, record, *time);
-        queue_.Add(line_);
+        if (points_.Make(line_, record)) queue_.Add(line_);
     }
 
     // Sends what is queued and says how it went.
@@ -101,7 +94,9 @@ public:
                            .arg(queue_.Written())
                            .arg(unsent);
         if (queue_.Dropped() > 0) text += QStringLiteral(" (%1 dropped from the full queue)").arg(queue_.Dropped());
-        if (untimed_ > 0) text += QStringLiteral("; %1 beacons without a reception time left out").arg(untimed_);
+        if (points_.Untimed() > 0) {
+            text += QStringLiteral("; %1 beacons without a reception time left out").arg(points_.Untimed());
+        }
         Err(text);
     }
 
@@ -116,10 +111,8 @@ private:
 
     InfluxClient client_;
     InfluxQueue queue_;
-    LineProtocolWriter points_;
-    PointClock clock_;
+    RecordPoints points_;
     std::string line_;
-    long untimed_ = 0;
 };
 
 int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
