@@ -51,6 +51,14 @@ std::optional<InfluxTarget> ParseInfluxAddress(const std::string& text, std::str
     return target;
 }
 
+RetryPolicy InfluxRetryPolicy() {
+    RetryPolicy policy;
+    bool ok = false;
+    const int backoff = qEnvironmentVariableIntValue(kInfluxBackoffVariable, &ok);
+    if (ok && backoff >= 0 && backoff <= 600000) policy.backoffMs = backoff;
+    return policy;
+}
+
 InfluxClient::InfluxClient(InfluxTarget target, RetryPolicy policy) : target_(std::move(target)), policy_(policy) {
     // The server is named by the user; a proxy from the environment is not
     // asked to reach it.
@@ -70,28 +78,35 @@ std::optional<std::string> InfluxClient::Send(const QByteArray& points) {
     }
 }
 
-InfluxClient::Attempt InfluxClient::SendOnce(const QByteArray& points) {
+QNetworkReply* InfluxClient::Post(const QByteArray& points) {
     QNetworkRequest request(target_.writeUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain; charset=utf-8");
     if (!target_.authorization.isEmpty()) request.setRawHeader("Authorization", target_.authorization);
     request.setTransferTimeout(policy_.timeoutMs);
+    return manager_.post(request, points);
+}
 
-    QNetworkReply* reply = manager_.post(request, points);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-
+InfluxClient::Attempt InfluxClient::Judge(QNetworkReply& reply) {
     Attempt result;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         const int code = status.toInt();
         result.ok = code >= 200 && code < 300;
         result.worthRetrying = code >= 500 || code == 408 || code == 429;
-        if (!result.ok) result.failure = "HTTP " + std::to_string(code) + ": " + ServerMessage(reply->readAll());
+        if (!result.ok) result.failure = "HTTP " + std::to_string(code) + ": " + ServerMessage(reply.readAll());
     } else {
         result.worthRetrying = true;
-        result.failure = reply->errorString().toStdString();
+        result.failure = reply.errorString().toStdString();
     }
+    return result;
+}
+
+InfluxClient::Attempt InfluxClient::SendOnce(const QByteArray& points) {
+    QNetworkReply* reply = Post(points);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    const Attempt result = Judge(*reply);
     delete reply;  // finished, and no signal of it is pending
     return result;
 }

@@ -21,12 +21,23 @@ struct InfluxTarget {
 // kept, for servers behind a proxy), or what is wrong with the text.
 std::optional<InfluxTarget> ParseInfluxAddress(const std::string& text, std::string& error);
 
+// Points per request to the database.
+inline constexpr int kInfluxBatchPoints = 5000;
+
+// The environment variable that sets the wait before the first retry of a
+// failed request to the database, in milliseconds (default 1000).
+inline constexpr const char* kInfluxBackoffVariable = "PALUX_INFLUX_BACKOFF_MS";
+
 // How often and how patiently a failed batch is sent again.
 struct RetryPolicy {
     int retries = 4;              // further attempts after the first
     int backoffMs = 1000;         // wait before the first retry, doubled for each further one
     int timeoutMs = 60000;        // one attempt gives up after this
 };
+
+// The default policy with the backoff from kInfluxBackoffVariable when it
+// holds a number of milliseconds from 0 to 600000.
+RetryPolicy InfluxRetryPolicy();
 
 // Sends batches of line-protocol points to one server, one at a time, and
 // waits for each answer (it runs its own event loop while it waits, so that
@@ -43,12 +54,19 @@ public:
 
     const InfluxTarget& Target() const { return target_; }
 
-private:
+    // One attempt without waiting, for programs whose event loop runs: the
+    // reply's finished signal tells when the answer is in; Judge reads it.
+    // The caller owns the reply.
+    QNetworkReply* Post(const QByteArray& points);
+
     struct Attempt {
         bool ok = false;
         bool worthRetrying = false;
         std::string failure;
     };
+    static Attempt Judge(QNetworkReply& reply);
+
+private:
     Attempt SendOnce(const QByteArray& points);
 
     InfluxTarget target_;

@@ -87,4 +87,15 @@ std::optional<std::int64_t> PointClock::Next(std::string_view receptionTime) {
     return lastPoint_;
 }
 
+bool RecordPoints::Make(std::string& out, const TelemetryRecord& record) {
+    out.clear();
+    const auto time = clock_.Next(record.Time);
+    if (!time) {
+        ++untimed_;
+        return false;
+    }
+    writer_.AppendPoint(out, record, *time);
+    return true;
+}
+
 }  // namespace palux

@@ -63,4 +63,20 @@ private:
     std::int64_t lastPoint_ = 0;
 };
 
+// Records as points in reading order: each record's line with its time from
+// a PointClock; a record without a reception time has no point and is counted.
+class RecordPoints {
+public:
+    explicit RecordPoints(std::string_view spacecraftName) : writer_(spacecraftName) {}
+
+    // The point of `record` in `out` (cleared first); false when it has none.
+    bool Make(std::string& out, const TelemetryRecord& record);
+    long Untimed() const { return untimed_; }
+
+private:
+    LineProtocolWriter writer_;
+    PointClock clock_;
+    long untimed_ = 0;
+};
+
 }  // namespace palux

@@ -3,20 +3,27 @@
 // log afterwards gives the same CSV, byte for byte.
 
 #include <csignal>
+#include <map>
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "export/csv_writer.h"
+#include "influx_server.h"
 #include "kiss_bytes.h"
 #include "kiss_server.h"
 #include "live_frames.h"
+#include "presentation/number_text.h"
 
 namespace palux::test {
 namespace {
@@ -31,6 +38,7 @@ public:
         env.remove(QStringLiteral("LC_ALL"));
         env.remove(QStringLiteral("LC_NUMERIC"));
         env.insert(QStringLiteral("PALUX_RETRY_MS"), QStringLiteral("20"));
+        env.insert(QStringLiteral("PALUX_INFLUX_BACKOFF_MS"), QStringLiteral("20"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(PALUX_RECEIVE_EXE), args);
         process.waitForStarted(5000);
@@ -127,6 +135,7 @@ TEST_F(ReceiveCli, UsageErrorsExitTwo) {
         {QStringLiteral("--serial"), QStringLiteral("/dev/ttyS0@fast")},
         {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--spacecraft"), QStringLiteral("3")},
         {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--bogus")},
+        {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--influx"), QStringLiteral("127.0.0.1:8086")},
     };
     for (const QStringList& args : cases) {
         ReceiveRun run(args);
@@ -252,6 +261,106 @@ TEST_F(ReceiveCli, DefaultLogFolderFromConfIniElseUserDataFolder) {
         ASSERT_EQ(logs.size(), 1) << c.name;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^palux-20\\d{6}\\.kss$")).match(logs[0]).hasMatch());
         EXPECT_EQ(RecordsOfLog(QDir(c.folder).filePath(logs[0]).toStdString()).size(), 1u) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace palux::test
+
+namespace palux::test {
+namespace {
+
+// The number of points of each spacecraft in the database.
+std::map<std::string, long> PointsPerSpacecraft(InfluxServer& server) {
+    std::map<std::string, long> counts;
+    for (const QJsonValue& series :
+         server.Query(QStringLiteral("SELECT count(\"Message Number\") FROM palux_beacon GROUP BY spacecraft"))) {
+        const QJsonObject s = series.toObject();
+        counts[s["tags"].toObject()["spacecraft"].toString().toStdString()] =
+            static_cast<long>(s["values"].toArray()[0].toArray()[1].toDouble());
+    }
+    return counts;
+}
+
+// palux-receive --influx while the database is stopped and started again:
+// the points of the beacons received meanwhile are kept and sent once it is
+// back, so every beacon is in the database once.
+TEST_F(ReceiveCli, InfluxPointsSurviveARestartOfTheDatabase) {
+    ASSERT_TRUE(QFile::exists(kInfluxd)) << kInfluxd << " is missing: run scripts/setup.sh";
+    InfluxServer influx;
+    ASSERT_TRUE(influx.WaitUntilUp()) << influx.Output().toStdString();
+    influx.Query(QStringLiteral("CREATE DATABASE palux"));
+
+    QTcpServer tnc;
+    ASSERT_TRUE(tnc.listen(QHostAddress::LocalHost, 0));
+    ReceiveRun run({QStringLiteral("--tcp"), Tcp(tnc.serverPort()), QStringLiteral("--log"), Path("r.kss"),
+                    QStringLiteral("--csv"), Path("r.csv"), QStringLiteral("--influx"),
+                    QString::fromStdString(influx.Address("palux"))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tnc.hasPendingConnections(); }, 10000)) << run.Err().toStdString();
+    QTcpSocket* link = tnc.nextPendingConnection();
+
+    // Beacons of both spacecraft, each after a timestamp frame of its own;
+    // palux-receive decodes those of PALUX-1 only.
+    long sentOfFirst = 0;
+    int seed = 0;
+    const auto send = [&](int n) {
+        std::vector<QByteArray> frames;
+        for (int k = 0; k < n; ++k, ++seed) {
+            const std::uint8_t id = seed % 3 == 2 ? kSpacecraftK : kSpacecraftJ;
+            sentOfFirst += id == kSpacecraftJ;
+            frames.push_back(BinaryTimestampFrame(1475689770123 + 1000LL * seed));
+            frames.push_back(BeaconFrameBytes(id, seed + 1));
+        }
+        link->write(KissFrames(frames));
+    };
+    const auto printed = [&] { return run.Out().count('\n'); };
+
+    send(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PointsPerSpacecraft(influx)["PALUX-1"] == sentOfFirst; }, 10000));
+
+    influx.Stop();
+    send(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printed() == sentOfFirst; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Err().contains("cannot write to InfluxDB at "); }, 10000))
+        << run.Err().toStdString();
+    // influxd may still answer while it shuts down ("HTTP 500: write failed").
+    EXPECT_TRUE(run.Err().contains("; the points are kept (at most 20000) and sent again"))
+        << run.Err().toStdString();
+
+    influx.Start();
+    ASSERT_TRUE(influx.WaitUntilUp()) << influx.Output().toStdString();
+    send(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PointsPerSpacecraft(influx)["PALUX-1"] == sentOfFirst; }, 15000))
+        << run.Err().toStdString();
+
+    ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.process.exitCode(), 0) << run.Err().toStdString();
+    EXPECT_TRUE(run.Err().contains("writing to InfluxDB at " + QByteArray::fromStdString(influx.Address("palux")) +
+                                   " again")) << run.Err().toStdString();
+    EXPECT_TRUE(run.Err().contains(QStringLiteral("InfluxDB at %1: %2 points written, 0 could not be sent\n")
+                                       .arg(QString::fromStdString(influx.Address("palux")))
+                                       .arg(sentOfFirst)
+                                       .toUtf8()))
+        << run.Err().toStdString();
+
+    const auto counts = PointsPerSpacecraft(influx);
+    EXPECT_EQ(counts, (std::map<std::string, long>{{"PALUX-1", sentOfFirst}}));
+    EXPECT_EQ(sentOfFirst, 60);
+
+    // Each point's battery voltage as the CSV line of its beacon shows it.
+    constexpr std::size_t kBattery = 93;
+    const QJsonArray series = influx.Query(QStringLiteral("SELECT \"Battery Volt\" FROM palux_beacon"));
+    ASSERT_EQ(series.size(), 1);
+    const QJsonArray values = series[0].toObject()["values"].toArray();
+    const QList<QByteArray> rows = FileBytes(Path("r.csv")).split('\n');
+    ASSERT_EQ(values.size(), sentOfFirst);
+    ASSERT_EQ(rows.size(), sentOfFirst + 2);  // the heading, and the empty piece after the last line end
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        const QList<QByteArray> cells = rows[k + 1].split(';');
+        ASSERT_GT(cells.size(), static_cast<qsizetype>(kBattery - 2));
+        EXPECT_EQ(TwoDecimalText(values[k].toArray()[1].toDouble(), QLocale::c()).toUtf8(), cells[kBattery - 2])
+            << "point " << k;
     }
 }
 

@@ -4,23 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QTcpServer>
-#include <QThread>
-#include <QUrlQuery>
 
 #include <map>
 
 #include "decoding/decoder_state.h"
+#include "influx_server.h"
 #include "mklog/log_generator.h"
 #include "presentation/number_text.h"
 #include "run_tool.h"
@@ -32,111 +23,8 @@ namespace {
 using test::RunTool;
 using test::TempDir;
 using test::WriteBytes;
-
-constexpr const char* kInfluxd = "/usr/bin/influxd";
-
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// One HTTP request, waited for.
-struct Answer {
-    int status = 0;
-    QByteArray body;
-};
-
-Answer Http(QNetworkAccessManager& net, const QUrl& url, const QByteArray& postBody = {}, bool post = false) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(10000);
-    QNetworkReply* reply = post ? net.post(request, postBody) : net.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
-    delete reply;
-    return a;
-}
-
-// An influxd of its own: configuration, data, meta and WAL folders in a
-// temporary folder, HTTP and the RPC service on free ports of 127.0.0.1,
-// reporting and monitoring off.
-class InfluxServer {
-public:
-    InfluxServer() {
-        net_.setProxy(QNetworkProxy::NoProxy);
-        port_ = FreePort();
-        const std::string root = dir_.path().string();
-        const std::string config = "reporting-disabled = true\n"
-                                   "bind-address = \"127.0.0.1:" + std::to_string(FreePort()) + "\"\n"
-                                   "[meta]\n  dir = \"" + root + "/meta\"\n"
-                                   "[data]\n  dir = \"" + root + "/data\"\n  wal-dir = \"" + root + "/wal\"\n"
-                                   "  query-log-enabled = false\n"
-                                   "[http]\n  bind-address = \"127.0.0.1:" + std::to_string(port_) + "\"\n"
-                                   "  log-enabled = false\n"
-                                   "[monitor]\n  store-enabled = false\n"
-                                   "[continuous_queries]\n  enabled = false\n";
-        QFile file(QString::fromStdString(root + "/influxdb.conf"));
-        file.open(QIODevice::WriteOnly);
-        file.write(config.data(), static_cast<qint64>(config.size()));
-        file.close();
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(kInfluxd, {"-config", file.fileName()});
-    }
-    ~InfluxServer() { Stop(); }
-
-    // Waits for /ping to answer 204; false after 30 s or when influxd ended.
-    bool WaitUntilUp() {
-        for (int k = 0; k < 300; ++k) {
-            if (process_.state() == QProcess::NotRunning) return false;
-            if (Http(net_, Url("/ping")).status == 204) return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-
-    void Stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(15000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    QString Output() { return QString::fromUtf8(process_.readAll()); }
-
-    QUrl Url(const QString& path) const {
-        QUrl url("http://127.0.0.1/");
-        url.setPort(port_);
-        url.setPath(path);
-        return url;
-    }
-    std::string Address(const std::string& database) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/" + database;
-    }
-
-    // Runs an InfluxQL statement; the first result's series, or the error.
-    QJsonArray Query(const QString& q, const QString& database = "palux") {
-        QUrl url = Url("/query");
-        QUrlQuery query;
-        query.addQueryItem("db", database);
-        query.addQueryItem("q", q);
-        url.setQuery(query);
-        const Answer a = Http(net_, url, {}, true);
-        EXPECT_EQ(a.status, 200) << a.body.toStdString();
-        const QJsonObject result = QJsonDocument::fromJson(a.body).object()["results"].toArray()[0].toObject();
-        EXPECT_FALSE(result.contains("error")) << a.body.toStdString();
-        return result["series"].toArray();
-    }
-
-private:
-    TempDir dir_;
-    quint16 port_ = 0;
-    QProcess process_;
-    QNetworkAccessManager net_;
-};
+using test::InfluxServer;
+using test::kInfluxd;
 
 class InfluxDecode : public ::testing::Test {
 protected:
@@ -245,9 +133,3 @@ TEST_F(InfluxDecode, AServerThatIsDownOrRefusesGivesExitOneWithItsMessage) {
 
 }  // namespace
 }  // namespace palux
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

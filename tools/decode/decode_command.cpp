@@ -199,18 +199,13 @@ public:
 
     std::int64_t records = 0;
     long leftOut = 0;
-    long untimed = 0;  // records without a reception time, so without a point
+    // Records without a reception time, so without a point.
+    long Untimed() const { return points_.Untimed(); }
     std::optional<TelemetryRecord> tlmRecord;
 
 private:
     void WritePoint() {
-        const auto time = clock_.Next(record_.Time);
-        if (!time) {
-            ++untimed;
-            return;
-        }
-        line_.clear();
-        points_.AppendPoint(line_, record_, *time);
+        if (!points_.Make(line_, record_)) return;
         if (pointFile != nullptr) {
             pointFile->pending += line_;
             pointFile->Pass();
@@ -220,8 +215,7 @@ private:
 
     const DecodeRequest& request_;
     CsvLineWriter csvLines_;
-    LineProtocolWriter points_;
-    PointClock clock_;
+    RecordPoints points_;
     TelemetryRecord record_;
     std::string line_;
 };
@@ -254,14 +248,6 @@ bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const Te
     Output report(request.tlmPath.value_or(OutputPathFor(lastLog, ".tlm")), "report", out);
     if (report.Open()) report.pending = TlmReportBytes(ReportRows(record, FileRegionalSettings(settings)));
     return report.Finish(err);
-}
-
-// The wait before the first retry: the environment's, else a second.
-RetryPolicy InfluxRetryPolicy() {
-    RetryPolicy policy;
-    const QByteArray backoff = qgetenv(kInfluxBackoffVariable);
-    if (const auto ms = ParseInteger(backoff.toStdString(), 0, 600000)) policy.backoffMs = static_cast<int>(*ms);
-    return policy;
 }
 
 }  // namespace
@@ -462,8 +448,8 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     if (csv) written = csv->Finish(err) && written;
     if (pointFile) written = pointFile->Finish(err) && written;
     if (influx) written = influx->Finish(err) && written;
-    if ((pointFile || influx) && writer.untimed > 0) {
-        err << "palux-decode: " << Counted(writer.untimed, "record", "records")
+    if ((pointFile || influx) && writer.Untimed() > 0) {
+        err << "palux-decode: " << Counted(writer.Untimed(), "record", "records")
             << " without a reception time left out of the points\n";
     }
     return allRead && written ? kExitOk : kExitFailed;

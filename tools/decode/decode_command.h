@@ -34,13 +34,6 @@ struct DecodeRequest {
     bool WritesCsv() const { return csvPath || (!tlmRecord && !influxAddress && !influxOutPath); }
 };
 
-// Points per request to the database.
-inline constexpr int kInfluxBatchPoints = 5000;
-
-// The environment variable that sets the wait before the first retry of a
-// failed request to the database, in milliseconds (default 1000).
-inline constexpr const char* kInfluxBackoffVariable = "PALUX_INFLUX_BACKOFF_MS";
-
 // The options and help texts.
 CommandLineSpec DecodeSpec();
 std::string DecodeUsage();

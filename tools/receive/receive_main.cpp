@@ -19,6 +19,8 @@
 #include "presentation/number_text.h"
 #include "receive/csv_append.h"
 #include "receive/receive_options.h"
+#include "timeseries/influx_queue.h"
+#include "timeseries/line_protocol.h"
 
 namespace palux {
 namespace {
@@ -27,6 +29,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitNoConnection = 1;
 constexpr int kExitUsage = 2;
 constexpr std::size_t kBatteryField = 93;  // "Battery Volt"
+constexpr int kInfluxFlushMs = 5000;       // for the queued points at the end
 
 void Err(const QString& text) {
     const QByteArray bytes = (QStringLiteral("palux-receive: ") + text + QLatin1Char('\n')).toLocal8Bit();
@@ -70,6 +73,48 @@ char SeparatorOf(const QLocale& locale) {
     return point.size() == 1 && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
+// Each beacon with a reception time as a point on its way to the database.
+class PointFeed {
+public:
+    PointFeed(const InfluxTarget& target, std::uint8_t spacecraftId)
+        : client_(target, LiveRetryPolicy()),
+          queue_(client_, LiveRetryPolicy(), QueueLimits{},
+                 [](const std::string& message) { Err(QString::fromStdString(message)); }),
+          points_(spacecraftId == 106 ? "PALUX-1" : "PALUX-2") {}
+
+    void Add(const TelemetryRecord& record) {
+        if (points_.Make(line_, record)) queue_.Add(line_);
+    }
+
+    // Sends what is queued and says how it went.
+    void Finish() {
+        const long unsent = queue_.Flush(kInfluxFlushMs);
+        QString text = QStringLiteral("InfluxDB at %1: %2 points written, %3 could not be sent")
+                           .arg(QString::fromStdString(client_.Target().shown))
+                           .arg(queue_.Written())
+                           .arg(unsent);
+        if (queue_.Dropped() > 0) text += QStringLiteral(" (%1 dropped from the full queue)").arg(queue_.Dropped());
+        if (points_.Untimed() > 0) {
+            text += QStringLiteral("; %1 beacons without a reception time left out").arg(points_.Untimed());
+        }
+        Err(text);
+    }
+
+private:
+    // A request that hangs is given up sooner than palux-decode's, so that
+    // the queue moves on.
+    static RetryPolicy LiveRetryPolicy() {
+        RetryPolicy policy = InfluxRetryPolicy();
+        policy.timeoutMs = 10000;
+        return policy;
+    }
+
+    InfluxClient client_;
+    InfluxQueue queue_;
+    RecordPoints points_;
+    std::string line_;
+};
+
 int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
     const RegionalSettings settings = SystemRegionalSettings();
     CsvAppender csv(settings);
@@ -78,6 +123,11 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
             Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
             return kExitUsage;
         }
+    }
+    std::optional<PointFeed> points;
+    if (!request.influxAddress.isEmpty()) {
+        std::string error;
+        points.emplace(*ParseInfluxAddress(request.influxAddress.toStdString(), error), request.spacecraftId);
     }
     LiveOptions options;
     options.link = request.link;
@@ -98,6 +148,7 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
         line.clear();
         AppendBeaconLine(line, record, request.spacecraftId, receiver.Counts().beacons, separator);
         std::fwrite(line.data(), 1, line.size(), stdout);
+        if (points) points->Add(record);
         if (request.csvPath.isEmpty()) return;
         const auto problem = csv.Append(record);
         if (problem && !csvFailing) Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
@@ -129,6 +180,7 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
     receiver.Stop();  // reads what has arrived, then closes the log
     csv.Close();
     std::fflush(stdout);
+    if (points) points->Finish();
     const LiveCounts& c = receiver.Counts();
     Err(QStringLiteral("%1 frames, %2 beacons, %3 bytes, %4 dropped frames, %5 reconnects; reception log %6")
             .arg(c.frames)

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "timeseries/influx_client.h"
+
 namespace palux {
 
 std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QString& error, QString& help) {
@@ -10,6 +12,12 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
         "Receives KISS frames live from a TNC or software modem over TCP (Dire Wolf: 8001; gr-satellites and\n"
         "soundmodems: 8100) or a serial port, appends every frame to a reception log, prints one line per\n"
         "decoded beacon and appends its CSV line. Reconnects after 1 s, 2 s, ... up to 30 s unless --once.\n"
+        "With --influx every beacon with a reception time becomes a point of the measurement palux_beacon\n"
+        "(as palux-decode --influx writes it), sent within about a second, in batches of at most 5000. While\n"
+        "the server cannot be reached, up to 20000 points are kept in memory and sent again after 1 s, 2 s,\n"
+        "... up to 30 s (PALUX_INFLUX_BACKOFF_MS sets the first wait in ms); beyond that, new points are\n"
+        "dropped and counted. On SIGINT or SIGTERM the queued points get 5 s to reach the server; those that\n"
+        "could not be sent, and the beacons without a reception time, are counted in the last message.\n"
         "Exit status: 0 when ended by SIGINT or SIGTERM, or with --once when the peer closed the connection;\n"
         "1 when --once could not connect; 2 on a usage error or a CSV file with another heading."));
     const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("receive from the KISS TCP server HOST:PORT"),
@@ -26,12 +34,16 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
                                  QStringLiteral("PATH"));
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("append each beacon's CSV line to PATH"),
                                  QStringLiteral("PATH"));
+    const QCommandLineOption influx(QStringLiteral("influx"),
+                                    QStringLiteral("send each beacon as a point to the InfluxDB at URL "
+                                                   "(http://HOST:PORT[/DB], DB \"palux\" when left out)"),
+                                    QStringLiteral("URL"));
     const QCommandLineOption once(QStringLiteral("once"),
                                   QStringLiteral("one connection: exit when the peer closes it (0) or it cannot be made (1)"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("show this help"));
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("show the version"));
-    parser.addOptions({tcp, serial, spacecraft, log, csv, once, helpOption, versionOption});
+    parser.addOptions({tcp, serial, spacecraft, log, csv, influx, once, helpOption, versionOption});
     help = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -68,6 +80,14 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
             error = QStringLiteral("--%1 needs a path").arg(option->names().first());
             return std::nullopt;
         }
+    }
+    if (parser.isSet(influx)) {
+        std::string problem;
+        if (!ParseInfluxAddress(parser.value(influx).toStdString(), problem)) {
+            error = QString::fromStdString(problem);
+            return std::nullopt;
+        }
+        r.influxAddress = parser.value(influx);
     }
     r.once = parser.isSet(once);
     return r;

@@ -19,6 +19,7 @@ struct ReceiveRequest {
     std::uint8_t spacecraftId = 106;  // 'j', PALUX-1
     QString logPath;                  // empty: the day's file in the log folder
     QString csvPath;                  // empty: no CSV
+    QString influxAddress;            // empty: no points to a database
     bool once = false;                // no reconnecting
     bool help = false;
     bool version = false;

@@ -1,0 +1,111 @@
+#include "influx_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QThread>
+#include <QUrlQuery>
+
+namespace palux::test {
+namespace {
+
+quint16 FreeLocalPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// One HTTP request, waited for.
+struct Answer {
+    int status = 0;
+    QByteArray body;
+};
+
+Answer Http(QNetworkAccessManager& net, const QUrl& url, bool post = false) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(10000);
+    if (post) request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply* reply = post ? net.post(request, QByteArray()) : net.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    Answer a{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    delete reply;
+    return a;
+}
+
+}  // namespace
+
+InfluxServer::InfluxServer() {
+    net_.setProxy(QNetworkProxy::NoProxy);
+    port_ = FreeLocalPort();
+    const std::string root = dir_.path().toStdString();
+    const std::string config = "reporting-disabled = true\n"
+                               "bind-address = \"127.0.0.1:" + std::to_string(FreeLocalPort()) + "\"\n"
+                               "[meta]\n  dir = \"" + root + "/meta\"\n"
+                               "[data]\n  dir = \"" + root + "/data\"\n  wal-dir = \"" + root + "/wal\"\n"
+                               "  query-log-enabled = false\n"
+                               "[http]\n  bind-address = \"127.0.0.1:" + std::to_string(port_) + "\"\n"
+                               "  log-enabled = false\n"
+                               "[monitor]\n  store-enabled = false\n"
+                               "[continuous_queries]\n  enabled = false\n";
+    config_ = dir_.filePath("influxdb.conf");
+    QFile file(config_);
+    file.open(QIODevice::WriteOnly);
+    file.write(config.data(), static_cast<qint64>(config.size()));
+    file.close();
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    Start();
+}
+
+void InfluxServer::Start() { process_.start(kInfluxd, {"-config", config_}); }
+
+bool InfluxServer::WaitUntilUp() {
+    for (int k = 0; k < 300; ++k) {
+        if (process_.state() == QProcess::NotRunning) return false;
+        if (Http(net_, Url("/ping")).status == 204) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void InfluxServer::Stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(15000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QUrl InfluxServer::Url(const QString& path) const {
+    QUrl url("http://127.0.0.1/");
+    url.setPort(port_);
+    url.setPath(path);
+    return url;
+}
+
+std::string InfluxServer::Address(const std::string& database) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+QJsonArray InfluxServer::Query(const QString& q, const QString& database) {
+    QUrl url = Url("/query");
+    QUrlQuery query;
+    query.addQueryItem("db", database);
+    query.addQueryItem("q", q);
+    url.setQuery(query);
+    const Answer a = Http(net_, url, true);
+    EXPECT_EQ(a.status, 200) << a.body.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(a.body).object()["results"].toArray()[0].toObject();
+    EXPECT_FALSE(result.contains("error")) << a.body.toStdString();
+    return result["series"].toArray();
+}
+
+}  // namespace palux::test
