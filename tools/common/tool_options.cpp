@@ -40,17 +40,17 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t at) {
 
 QString Dashed(const QString& name) { return (name.size() == 1 ? "-" : "--") + name; }
 
-const QCommandLineOption* FindOption(const CommandLineSpec& spec, const QString& typed) {
+const QCommandLineOption* FindOption(const CommandLineSpec& commandLine, const QString& typed) {
     QString name = typed;
     while (name.startsWith('-')) name.remove(0, 1);
-    for (const QCommandLineOption& o : spec.options) {
+    for (const QCommandLineOption& o : commandLine.options) {
         if (o.names().contains(name)) return &o;
     }
     return nullptr;
 }
 
 // Qt's error text in the tools' wording, which names the option as typed.
-std::string ErrorText(const QCommandLineParser& parser, const CommandLineSpec& spec) {
+std::string ErrorText(const QCommandLineParser& parser, const CommandLineSpec& commandLine) {
     if (!parser.unknownOptionNames().isEmpty()) {
         return "unknown option " + Dashed(parser.unknownOptionNames().first()).toStdString();
     }
@@ -58,7 +58,7 @@ std::string ErrorText(const QCommandLineParser& parser, const CommandLineSpec& s
     static const QRegularExpression missing("^Missing value after '(.*)'\\.$");
     static const QRegularExpression unexpected("^Unexpected value after '(.*)'\\.$");
     if (const auto m = missing.match(text); m.hasMatch()) {
-        const QCommandLineOption* o = FindOption(spec, m.captured(1));
+        const QCommandLineOption* o = FindOption(commandLine, m.captured(1));
         return "option " + m.captured(1).toStdString() + " needs a value" +
                (o != nullptr ? " (" + o->valueName().toStdString() + ")" : std::string());
     }
@@ -121,12 +121,12 @@ QCommandLineOption HelpOption() { return QCommandLineOption({"h", "help"}, "show
 
 QCommandLineOption VersionOption() { return QCommandLineOption("version", "show the version and exit"); }
 
-std::string ParseCommandLine(QCommandLineParser& parser, const CommandLineSpec& spec, const QStringList& args) {
+std::string ParseCommandLine(QCommandLineParser& parser, const CommandLineSpec& commandLine, const QStringList& args) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    parser.addOptions(spec.options);
+    parser.addOptions(commandLine.options);
     if (parser.parse(args)) return {};
-    return ErrorText(parser, spec);
+    return ErrorText(parser, commandLine);
 }
 
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name) {
@@ -134,10 +134,10 @@ std::optional<std::string> OptionValue(const QCommandLineParser& parser, const Q
     return ArgBytes(parser.value(name));
 }
 
-std::string HelpText(const CommandLineSpec& spec) {
+std::string HelpText(const CommandLineSpec& commandLine) {
     QStringList left;
     qsizetype width = 0;
-    for (const QCommandLineOption& o : spec.options) {
+    for (const QCommandLineOption& o : commandLine.options) {
         QStringList names;
         for (const QString& n : o.names()) names << Dashed(n);
         QString text = names.join(", ");
@@ -146,11 +146,11 @@ std::string HelpText(const CommandLineSpec& spec) {
         width = std::max(width, text.size());
         left << text;
     }
-    QString help = "Usage: " + spec.usage + "\n" + spec.description + "\n\nOptions:\n";
+    QString help = "Usage: " + commandLine.usage + "\n" + commandLine.description + "\n\nOptions:\n";
     for (qsizetype k = 0; k < left.size(); ++k) {
-        help += "  " + left[k].leftJustified(width + 2) + spec.options[k].description() + "\n";
+        help += "  " + left[k].leftJustified(width + 2) + commandLine.options[k].description() + "\n";
     }
-    if (!spec.epilogue.isEmpty()) help += "\n" + spec.epilogue;
+    if (!commandLine.epilogue.isEmpty()) help += "\n" + commandLine.epilogue;
     return help.toStdString();
 }
 

@@ -32,18 +32,18 @@ QCommandLineOption HelpOption();
 QCommandLineOption VersionOption();
 
 // Reads args (program name first) with `parser`, which gets the options of
-// `spec`. Accepts "--name value", "--name=value", "-o value", "-ovalue"; "--"
+// `commandLine`. Accepts "--name value", "--name=value", "-o value", "-ovalue"; "--"
 // ends the options; a lone "-" is an ordinary argument; an option given
 // twice keeps its last value. Returns what was wrong, naming the option
 // ("unknown option --x", "option --csv needs a value (PATH)"), or "".
-std::string ParseCommandLine(QCommandLineParser& parser, const CommandLineSpec& spec, const QStringList& args);
+std::string ParseCommandLine(QCommandLineParser& parser, const CommandLineSpec& commandLine, const QStringList& args);
 
 // The value of an option as bytes (see ArgBytes), or nothing when not given.
 std::optional<std::string> OptionValue(const QCommandLineParser& parser, const QString& name);
 
 // "Usage: ...", the description, "Options:" with one line per option
 // ("  -o, --output=PATH  help"), then the epilogue: the layout help2man reads.
-std::string HelpText(const CommandLineSpec& spec);
+std::string HelpText(const CommandLineSpec& commandLine);
 
 // Strict number parsing for option values: the whole text must be the
 // number, and it must lie within [lo, hi].
