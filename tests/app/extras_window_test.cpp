@@ -23,6 +23,7 @@
 
 #include "app/about_window.h"
 #include "app/main_window.h"
+#include "test_window.h"
 #include "app/screenshot.h"
 #include "decoding/field_table.h"
 #include "extras_fixture.h"
@@ -131,12 +132,7 @@ private:
 void ExtrasWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    palux::StartupOptions options;
-    options.programFolder = dir_->path();
-    window_ = std::make_unique<MainWindow>(options);
-    window_->SetDisplayLocale(QLocale::c());
-    criticalMessages_.clear();
-    window_->SetMessageSink([this](const QString& text) { criticalMessages_ << text; });
+    window_ = palux::test::MakeTestWindow(dir_->path(), criticalMessages_);
 }
 
 void ExtrasWindowTest::cleanup() {

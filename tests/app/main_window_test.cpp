@@ -22,6 +22,7 @@
 #include "app/window_layout.h"
 #include "presentation/qcp_chart.h"
 #include "test_logs.h"
+#include "test_window.h"
 
 using palux::MainWindow;
 using palux::test::Beacon;
@@ -96,10 +97,7 @@ private:
 void MainWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    window_ = std::make_unique<MainWindow>(palux::StartupOptions{dir_->path(), {}});
-    window_->SetDisplayLocale(QLocale::c());
-    messages_.clear();
-    window_->SetMessageSink([this](const QString& text) { messages_ << text; });
+    window_ = palux::test::MakeTestWindow(dir_->path(), messages_);
 }
 
 void MainWindowTest::cleanup() {

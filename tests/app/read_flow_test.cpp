@@ -26,6 +26,7 @@
 #include "presentation/record_display.h"
 #include "kiss_bytes.h"
 #include "test_logs.h"
+#include "test_window.h"
 
 using palux::MainWindow;
 using palux::test::Beacon;
@@ -95,10 +96,7 @@ private:
 void ReadFlowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    window_ = std::make_unique<MainWindow>(palux::StartupOptions{dir_->path(), {}});
-    window_->SetDisplayLocale(QLocale::c());
-    messages_.clear();
-    window_->SetMessageSink([this](const QString& text) { messages_ << text; });
+    window_ = palux::test::MakeTestWindow(dir_->path(), messages_);
 }
 
 void ReadFlowTest::cleanup() {
