@@ -20,6 +20,4 @@ QByteArray StandardLog();
 // the 24 characters at the end that the reader never copies.
 QString PayloadLine(int messageNumber);
 
-bool WriteFile(const QString& path, const QByteArray& bytes);
-
 }  // namespace palux::extras_test

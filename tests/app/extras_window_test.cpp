@@ -27,9 +27,12 @@
 #include "app/screenshot.h"
 #include "decoding/field_table.h"
 #include "extras_fixture.h"
+#include "live_frames.h"
 
 using palux::MainWindow;
 using namespace palux::extras_test;
+using palux::test::FileBytes;
+using palux::test::WriteFileBytes;
 
 namespace {
 
@@ -37,11 +40,6 @@ QStringList ListItems(const QListWidget* list) {
     QStringList items;
     for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
     return items;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The report's lines without their CR LF; empty when a line lacks it.
@@ -141,7 +139,7 @@ void ExtrasWindowTest::cleanup() {
 }
 
 void ExtrasWindowTest::OpenStandardLog() {
-    QVERIFY(WriteFile(LogPath(), StandardLog()));
+    QVERIFY(WriteFileBytes(LogPath(), StandardLog()));
     Window().OpenLogs({LogPath()});
     QVERIFY(criticalMessages_.isEmpty());
     QCOMPARE(Window().Decoder().Store.RecordCount, 3);
@@ -156,7 +154,7 @@ void ExtrasWindowTest::reportOfTheShownRecord() {
 
     const QString path = dir_->filePath("palux-1_beacon.tlm");
     QCOMPARE(Window().Text4()->text(), path + " has been written");
-    const QList<QByteArray> lines = ReportLines(ReadAll(path));
+    const QList<QByteArray> lines = ReportLines(FileBytes(path));
     QCOMPARE(lines.size(), 50);
     QVERIFY(lines[0].startsWith("PALUX Telemetry Decoder   "));
     QCOMPARE(lines[1], QByteArray(54, '='));
@@ -203,13 +201,13 @@ void ExtrasWindowTest::reportEqualsTheCommandLineReport() {
     QFETCH(int, record);
     // The window writes beside the log, so it reads a copy in the test folder.
     const QString copy = dir_->filePath("beacon.kss");
-    if (log.isEmpty()) QVERIFY(WriteFile(copy, StandardLog()));
+    if (log.isEmpty()) QVERIFY(WriteFileBytes(copy, StandardLog()));
     else QVERIFY(QFile::copy(log, copy));
     Window().OpenLogs({copy});
     QVERIFY(Window().Decoder().Store.RecordCount >= record);
     Window().HScroll1()->setValue(record);
     Window().WriteTLMFile()->trigger();
-    const QByteArray fromWindow = ReadAll(dir_->filePath("beacon.tlm"));
+    const QByteArray fromWindow = FileBytes(dir_->filePath("beacon.tlm"));
     QCOMPARE(fromWindow.count('\n'), 50);
 
     QProcess decode;
@@ -223,7 +221,7 @@ void ExtrasWindowTest::reportEqualsTheCommandLineReport() {
 }
 
 void ExtrasWindowTest::commandLineReportBeyondTheRecordsIsAUsageError() {
-    QVERIFY(WriteFile(LogPath(), StandardLog()));
+    QVERIFY(WriteFileBytes(LogPath(), StandardLog()));
     QProcess decode;
     decode.start(PALUX_DECODE_EXE, {"--tlm", "4", LogPath()});
     QVERIFY(decode.waitForFinished(30000));
@@ -237,7 +235,7 @@ void ExtrasWindowTest::reportFailureKeepsTheOldReport() {
     OpenStandardLog();
     Window().WriteTLMFile()->trigger();
     const QString path = dir_->filePath("palux-1_beacon.tlm");
-    const QByteArray old = ReadAll(path);
+    const QByteArray old = FileBytes(path);
     QCOMPARE(old.count('\n'), 50);
 
     // Writes beyond 1000 bytes fail ("File too large") while the limit holds.
@@ -255,7 +253,7 @@ void ExtrasWindowTest::reportFailureKeepsTheOldReport() {
     QVERIFY2(status.startsWith("Could not write " + path + ": "), qPrintable(status));
     QVERIFY(status.size() > QString("Could not write " + path + ": ").size());
     QVERIFY(!status.contains(" has been written"));
-    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(FileBytes(path), old);
     QCOMPARE(QDir(dir_->path()).entryList({"*.tlm*"}, QDir::Files | QDir::Hidden), QStringList{"palux-1_beacon.tlm"});
 }
 
@@ -271,7 +269,7 @@ void ExtrasWindowTest::reportOntoAFolderNamesPathAndReason() {
 
     // A log whose folder is a regular file: the CSV cannot be written either.
     Window().State().CurrentFile = dir_->filePath("plain-file/beacon.kss");
-    QVERIFY(WriteFile(dir_->filePath("plain-file"), "x"));
+    QVERIFY(WriteFileBytes(dir_->filePath("plain-file"), "x"));
     Window().WriteCSVFile()->trigger();
     const QString csvStatus = Window().Text4()->text();
     QVERIFY2(csvStatus.startsWith("Could not write " + dir_->filePath("plain-file/beacon.csv") + ": "),
@@ -295,7 +293,7 @@ void ExtrasWindowTest::csvOfAllRecords() {
     Window().WriteCSVFile()->trigger();
     const QString path = dir_->filePath("palux-1_beacon.csv");
     QCOMPARE(Window().Text4()->text(), path + " has been written");
-    const QList<QByteArray> lines = ReportLines(ReadAll(path));
+    const QList<QByteArray> lines = ReportLines(FileBytes(path));
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].startsWith("Posix Time msc;Phone reboots;"));
     QVERIFY(lines[0].endsWith(";Latest Activity;"));

@@ -64,22 +64,10 @@ std::vector<QByteArray> Beacons(std::uint8_t spacecraft, int firstSeed, int coun
 QByteArray TimedBeacons(int firstSeed, int count) {
     std::vector<QByteArray> frames;
     for (int k = firstSeed; k < firstSeed + count; ++k) {
-        frames.push_back(BinaryTimestampFrame(1781352000000 + 1000LL * k));
+        frames.push_back(QBytes(BinaryTimestampFrame(1781352000000 + 1000LL * k)));
         frames.push_back(BeaconFrameBytes(kSpacecraftJ, k));
     }
     return KissFrames(frames);
-}
-
-// palux-decode's CSV of a log, in the same regional settings as the window.
-QByteArray DecodedCsv(const QString& log, const QString& csv) {
-    QProcess decode;
-    decode.start(QStringLiteral(PALUX_DECODE_EXE), {QStringLiteral("--csv"), csv, log});
-    if (!decode.waitForFinished(60000)) return "<palux-decode did not finish>";
-    return FileBytes(csv);
-}
-
-bool SameRecord(const TelemetryRecord& a, const TelemetryRecord& b) {
-    return a.Time == b.Time && a.HexDump == b.HexDump && a.Value == b.Value && a.ReceivedMs == b.ReceivedMs;
 }
 
 }  // namespace
@@ -145,9 +133,9 @@ void LiveWindowTest::recordsAndCsvEqualThoseOfTheLog() {
     // Beacons with the peer's binary time, one without (the local clock),
     // and one of the other spacecraft, in awkward pieces.
     const std::vector<QByteArray> j = Beacons(kSpacecraftJ, 1, 4);
-    const QByteArray stream = KissFrames({BinaryTimestampFrame(1781352000123), j[0], BinaryTimestampFrame(1781352001456),
+    const QByteArray stream = KissFrames({QBytes(BinaryTimestampFrame(1781352000123)), j[0], QBytes(BinaryTimestampFrame(1781352001456)),
                                           j[1], BeaconFrameBytes(kSpacecraftK, 9), j[2],
-                                          BinaryTimestampFrame(1781352002789), j[3]});
+                                          QBytes(BinaryTimestampFrame(1781352002789)), j[3]});
     for (const QByteArray& piece : AwkwardPieces(stream, 3)) peer_->Write(piece);
     QVERIFY(WaitForBeacons(4));
     QVERIFY(WaitForShown(4));
@@ -167,7 +155,8 @@ void LiveWindowTest::recordsAndCsvEqualThoseOfTheLog() {
     window_->OnWriteCsvFile();
     const QByteArray windowCsv = FileBytes(dir_->filePath(QStringLiteral("reception.csv")));
     QVERIFY(!windowCsv.isEmpty());
-    QCOMPARE(windowCsv, DecodedCsv(LogPath(), dir_->filePath(QStringLiteral("decoded.csv"))));
+    QCOMPARE(windowCsv,
+             DecodedCsv(QStringLiteral(PALUX_DECODE_EXE), LogPath(), dir_->filePath(QStringLiteral("decoded.csv"))));
     QVERIFY(messages_.isEmpty());
 }
 
@@ -219,7 +208,8 @@ void LiveWindowTest::fullStoreStopsAddingButLogs() {
     QCOMPARE(window_->Text4()->text().count("record store full"), 1);
     window_->Disconnect();
     // Every beacon is in the log: palux-decode streams without a store.
-    const QByteArray csv = DecodedCsv(LogPath(), dir_->filePath(QStringLiteral("all.csv")));
+    const QByteArray csv =
+        DecodedCsv(QStringLiteral(PALUX_DECODE_EXE), LogPath(), dir_->filePath(QStringLiteral("all.csv")));
     QCOMPARE(csv.count('\n'), total + 1);
     QVERIFY(messages_.isEmpty());
 }

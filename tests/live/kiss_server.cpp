@@ -33,10 +33,4 @@ void ScriptedKissServer::Play(QPointer<QTcpSocket> socket, std::shared_ptr<const
     QTimer::singleShot(session->pauseMs, this, [this, socket, session, next] { Play(socket, session, next + 1); });
 }
 
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 }  // namespace palux::test

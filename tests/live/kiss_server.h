@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "free_port.h"
+
 namespace palux::test {
 
 // A real TCP server on 127.0.0.1 that plays a script to each client that
@@ -48,8 +50,5 @@ private:
     int connections_ = 0;
     int finished_ = 0;
 };
-
-// A TCP port that is free now.
-quint16 FreePort();
 
 }  // namespace palux::test

@@ -66,19 +66,6 @@ public:
     QByteArray err;
 };
 
-// palux-decode's CSV of a log.
-QByteArray DecodedCsv(const QString& log, const QString& csv) {
-    QProcess decode;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LANG"));
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LC_NUMERIC"));
-    decode.setProcessEnvironment(env);
-    decode.start(QStringLiteral(PALUX_DECODE_EXE), {QStringLiteral("--csv"), csv, log});
-    decode.waitForFinished(30000);
-    return FileBytes(csv);
-}
-
 std::vector<QByteArray> Beacons(int n, int firstSeed = 1) {
     std::vector<QByteArray> frames;
     for (int k = 0; k < n; ++k) frames.push_back(BeaconFrameBytes(kSpacecraftJ, firstSeed + k));
@@ -95,8 +82,8 @@ protected:
 
 TEST_F(ReceiveCli, OnceDecodesBinaryTimestampsAndItsCsvEqualsTheLogsDecodedCsv) {
     ScriptedKissServer server;
-    const std::vector<QByteArray> frames{BinaryTimestampFrame(1475689770123), BeaconFrameBytes(kSpacecraftJ, 1),
-                                         BeaconFrameBytes(kSpacecraftK, 2), BinaryTimestampFrame(946684799999),
+    const std::vector<QByteArray> frames{QBytes(BinaryTimestampFrame(1475689770123)), BeaconFrameBytes(kSpacecraftJ, 1),
+                                         BeaconFrameBytes(kSpacecraftK, 2), QBytes(BinaryTimestampFrame(946684799999)),
                                          BeaconFrameBytes(kSpacecraftJ, 3), QByteArray("\x00hello", 6),
                                          BeaconFrameBytes(kSpacecraftJ, 4)};
     server.Add({AwkwardPieces(KissFrames(frames))});
@@ -115,7 +102,7 @@ TEST_F(ReceiveCli, OnceDecodesBinaryTimestampsAndItsCsvEqualsTheLogsDecodedCsv) 
     const QByteArray csv = FileBytes(Path("r.csv"));
     EXPECT_TRUE(csv.startsWith(QByteArray::fromStdString(CsvLineWriter(QLocale::c()).Heading(FieldTableCaptions()))));
     EXPECT_EQ(csv.count("\r\n"), 4);
-    EXPECT_EQ(DecodedCsv(Path("r.kss"), Path("decoded.csv")), csv);
+    EXPECT_EQ(DecodedCsv(QStringLiteral(PALUX_DECODE_EXE), Path("r.kss"), Path("decoded.csv"), true), csv);
 }
 
 TEST_F(ReceiveCli, OnceWithoutAServerExitsOne) {
@@ -177,7 +164,8 @@ TEST_F(ReceiveCli, CsvHeadingWrittenWhenNewOrEmptyAndAnotherHeadingRefused) {
             EXPECT_TRUE(run.Err().contains("first line is not the heading")) << run.Err().toStdString();
             continue;
         }
-        const QByteArray rows = DecodedCsv(folder.filePath(QStringLiteral("r.kss")), folder.filePath(QStringLiteral("d.csv")))
+        const QByteArray rows = DecodedCsv(QStringLiteral(PALUX_DECODE_EXE), folder.filePath(QStringLiteral("r.kss")),
+                                           folder.filePath(QStringLiteral("d.csv")), true)
                                     .mid(heading.size());
         const QByteArray kept = c.before && !c.before->isEmpty() ? heading + "earlier row\r\n" : heading;
         EXPECT_EQ(after, kept + rows) << c.name;
@@ -207,7 +195,7 @@ TEST_P(ReceiveStop, SignalDuringABurstEndsCleanly) {
     const QByteArray log = FileBytes(Path("r.kss"));
     EXPECT_TRUE(log.endsWith('\xC0'));
     const QByteArray csv = FileBytes(Path("r.csv"));
-    EXPECT_EQ(DecodedCsv(Path("r.kss"), Path("decoded.csv")), csv);
+    EXPECT_EQ(DecodedCsv(QStringLiteral(PALUX_DECODE_EXE), Path("r.kss"), Path("decoded.csv"), true), csv);
     const qsizetype rows = csv.count("\r\n") - 1;
     EXPECT_EQ(rows, run.Out().count('\n'));
     EXPECT_LT(rows, static_cast<qsizetype>(frames.size()));
@@ -308,7 +296,7 @@ TEST_F(ReceiveCli, InfluxPointsSurviveARestartOfTheDatabase) {
         for (int k = 0; k < n; ++k, ++seed) {
             const std::uint8_t id = seed % 3 == 2 ? kSpacecraftK : kSpacecraftJ;
             sentOfFirst += id == kSpacecraftJ;
-            frames.push_back(BinaryTimestampFrame(1475689770123 + 1000LL * seed));
+            frames.push_back(QBytes(BinaryTimestampFrame(1475689770123 + 1000LL * seed)));
             frames.push_back(BeaconFrameBytes(id, seed + 1));
         }
         link->write(KissFrames(frames));

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,38 +9,11 @@
 
 #include "decoding/decoder_state.h"
 #include "decoding/field_table.h"
+#include "frame_builders.h"
 #include "readers/pasted_text.h"
 #include "readers/reader_host.h"
 
 namespace palux::test {
-
-using Bytes = std::vector<std::uint8_t>;
-
-inline constexpr int kBeaconLength = 218;
-
-// A beacon frame as the reader stores it (element 0 is buffer index 1):
-// command byte 0, header filler up to index 30, 40 at index 31, the
-// spacecraft id at 32, and field bytes 34..218 that depend on `seed`. The
-// field bytes include 0xC0 and 0xDB so that escaping matters.
-Bytes BeaconFrame(std::uint8_t spacecraftId, int seed = 0, int length = kBeaconLength);
-
-// A timestamp frame: command byte 9 and the time text.
-Bytes TimestampFrame(std::string_view text);
-
-// A data frame of the given bytes (command byte first).
-Bytes DataFrame(std::initializer_list<std::uint8_t> bytes);
-
-// The KISS escaped form of a frame (no FENDs).
-Bytes Escape(const Bytes& frame);
-
-// Each frame escaped and in its own pair of FENDs.
-Bytes Kiss(std::initializer_list<Bytes> frames);
-
-// The pieces one after another.
-Bytes Concat(std::initializer_list<Bytes> parts);
-
-// "HH " per byte, as the reader writes FrameHex.
-std::string HexOf(const Bytes& frame);
 
 // The 95 values a decoder gives for this frame (element 0 at buffer index
 // 1) when the buffer held zeros before.

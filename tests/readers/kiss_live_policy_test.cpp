@@ -17,8 +17,6 @@ const Bytes kA = BeaconFrame(kSpacecraftJ, 1);
 const Bytes kB = BeaconFrame(kSpacecraftJ, 2);
 
 Bytes Repeat(std::uint8_t byte, std::size_t n) { return Bytes(n, byte); }
-Bytes Raw(std::initializer_list<std::uint8_t> bytes) { return Bytes(bytes); }
-Bytes Fend() { return {kFend}; }
 
 // Notes each frame the parser sees and each one it drops.
 class Observer : public FrameObserver {

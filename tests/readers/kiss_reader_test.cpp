@@ -34,9 +34,7 @@ Bytes Beacon512(bool fendTail) {
     return f;
 }
 
-Bytes Raw(std::initializer_list<std::uint8_t> bytes) { return Bytes(bytes); }
 Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
-Bytes Fend() { return {kFend}; }
 
 // A state with visible marks, so that "untouched" can be checked.
 std::unique_ptr<DecoderState> MarkedState() {

@@ -11,11 +11,11 @@ namespace {
 // A payload line of `length` characters: the tag, then characters that
 // depend on `seed` (character k lands at buffer index k + 24).
 std::string PayloadLine(int seed, std::size_t length = kBeaconLength) {
-    std::string line(kPayloadTag);
-    for (std::size_t k = line.size() + 1; k <= length; ++k) {
-        line.push_back(static_cast<char>(32 + (seed * 11 + k * 7) % 224));
+    std::string payload;
+    for (std::size_t k = kPayloadTag.size() + 1; k <= length; ++k) {
+        payload.push_back(static_cast<char>(32 + (seed * 11 + k * 7) % 224));
     }
-    return line;
+    return PastedLine(payload);
 }
 
 // The frame (element 0 at buffer index 1) that a full payload line stands
@@ -165,7 +165,7 @@ TEST_F(PastedText, RecordsCarryTheLastKissFramesHexAndTime) {
     EXPECT_EQ(Record(1).Time, "");
     EXPECT_EQ(Record(1).HexDump, "");
 
-    const Bytes data = DataFrame({0x00, 0x41, 0xC0});
+    const Bytes data = Raw({0x00, 0x41, 0xC0});
     RecordingHost kissHost;
     LoadKissBytes(Kiss({TimestampFrame("2016-10-05 17:49:30"), data}), *state, kissHost);
     const auto hex = state->FrameHex;

@@ -25,13 +25,15 @@
 
 #include "app/main_window.h"
 #include "bad_input_files.h"
-#include "decoding/cp1252.h"
+#include "live_frames.h"
 #include "decoding/decoder_state.h"
 #include "mklog/log_generator.h"
 #include "privileges.h"
 
 using palux::MainWindow;
 using namespace palux::reliability;
+using palux::test::FileBytes;
+using palux::test::WriteFileBytes;
 
 namespace {
 
@@ -62,13 +64,8 @@ QByteArray BeaconFullOfEscapes(int messageNumber, int length) {
 // is `messageNumber`, and the 24 characters at the end that are never copied.
 // Padded with "Z" to `length` characters when that is longer.
 QString PayloadLine(int messageNumber, int length = 0) {
-    QByteArray bytes = BeaconFrame(messageNumber).mid(24);  // payload offset 0 on
-    bytes.replace(0, 6, "PALUXR");
-    bytes.append(QByteArray(24, 'Z'));
-    if (length > bytes.size()) bytes.append(QByteArray(length - bytes.size(), 'Z'));
-    QString line;
-    for (char c : bytes) line += QChar(static_cast<char16_t>(palux::CodePointOfCp1252(static_cast<unsigned char>(c))));
-    return line;
+    return palux::test::Cp1252Text(
+        palux::test::PastedLine(palux::test::PayloadOf(palux::test::ToBytes(BeaconFrame(messageNumber))), length));
 }
 
 QStringList ListItems(const QListWidget* list) {
@@ -257,7 +254,7 @@ void BadInputsTest::MakeWindow(const palux::StartupOptions& options) {
 
 QString BadInputsTest::WriteGoodLog(const QString& name) {
     const QString path = dir_->filePath(name);
-    if (!WriteFile(path, GoodLog())) qFatal("cannot write %s", qPrintable(path));
+    if (!WriteFileBytes(path, GoodLog())) qFatal("cannot write %s", qPrintable(path));
     return path;
 }
 
@@ -274,7 +271,7 @@ void BadInputsTest::CheckStillUsable() {
     const QString folder = dir_->filePath("still-usable");
     QVERIFY(QDir().mkpath(folder));
     const QString log = folder + "/after.kss";
-    QVERIFY(WriteFile(log, GoodLog({601, 602})));
+    QVERIFY(WriteFileBytes(log, GoodLog({601, 602})));
 
     Window().OpenLogs({log});
     QCOMPARE(messages_.size(), messagesBefore);
@@ -295,7 +292,7 @@ void BadInputsTest::CheckStillUsable() {
 
     Window().WriteCSVFile()->trigger();
     QCOMPARE(Window().Text4()->text(), folder + "/after.csv has been written");
-    QCOMPARE(ReadFile(folder + "/after.csv").count('\n'), 3);
+    QCOMPARE(FileBytes(folder + "/after.csv").count('\n'), 3);
 }
 
 // ---------------------------------------------------------------------------
@@ -315,7 +312,7 @@ void BadInputsTest::logs() {
     const QString bad = dir_->filePath("b-bad.kss");  // read after the good one
     switch (c.setup) {
         case LogSetup::Bytes:
-            QVERIFY(WriteFile(bad, c.bytes));
+            QVERIFY(WriteFileBytes(bad, c.bytes));
             break;
         case LogSetup::Missing:
             break;
@@ -323,7 +320,7 @@ void BadInputsTest::logs() {
             QVERIFY(QDir().mkpath(bad + "/inside"));
             break;
         case LogSetup::Unreadable:
-            QVERIFY(WriteFile(bad, c.bytes));
+            QVERIFY(WriteFileBytes(bad, c.bytes));
             QVERIFY(QFile::setPermissions(bad, {}));
             modeChanged_ << bad;
             break;
@@ -372,7 +369,7 @@ void BadInputsTest::fullStore() {
     const palux::GeneratedLog generated = palux::GenerateLog(options);
     QCOMPARE(generated.counts.beacons[0], long{kStoreCapacity + 1});
     const QString big = dir_->filePath("big.kss");
-    QVERIFY(WriteFile(big, QByteArray(reinterpret_cast<const char*>(generated.bytes.data()),
+    QVERIFY(WriteFileBytes(big, QByteArray(reinterpret_cast<const char*>(generated.bytes.data()),
                                       static_cast<qsizetype>(generated.bytes.size()))));
 
     Window().OpenLogs({big});
@@ -416,7 +413,7 @@ void BadInputsTest::randomLogs() {
     MakeWindow({dir_->path(), {}});
     const QString good = WriteGoodLog("a-good.kss");
     const QString bad = dir_->filePath("b-random.kss");
-    QVERIFY(WriteFile(bad, RandomBytes(kFiftyMegabytes, 20160523 + static_cast<std::uint64_t>(fendEvery), fendEvery)));
+    QVERIFY(WriteFileBytes(bad, RandomBytes(kFiftyMegabytes, 20160523 + static_cast<std::uint64_t>(fendEvery), fendEvery)));
 
     Window().OpenLogs({good, bad});
 
@@ -526,7 +523,7 @@ void BadInputsTest::confIni() {
     const QString folder = dir_->filePath("program");
     QVERIFY(QDir().mkpath(folder));
     const QString conf = folder + "/conf.ini";
-    if (kind == 0) QVERIFY(WriteFile(conf, content));
+    if (kind == 0) QVERIFY(WriteFileBytes(conf, content));
     if (kind == 2) QVERIFY(QDir().mkpath(conf));
 
     MakeWindow({folder, {}});
@@ -536,7 +533,7 @@ void BadInputsTest::confIni() {
     QCOMPARE(!Window().Command1()->isHidden(), screenshotShown);
     QCOMPARE(Window().Decoder().SpacecraftId, palux::kSpacecraftJ);
     QCOMPARE(Window().Decoder().Store.RecordCount, 0);
-    if (kind == 0) QCOMPARE(ReadFile(conf), content);  // read, never written
+    if (kind == 0) QCOMPARE(FileBytes(conf), content);  // read, never written
     CheckStillUsable();
 }
 
@@ -580,12 +577,12 @@ void BadInputsTest::outputFiles() {
         if (!scratch_->Mounted()) QSKIP(qPrintable("running as root and cannot mount a tmpfs: " + scratch_->Problem()));
     }
     const QString log = folder + "/beacon.kss";
-    QVERIFY(WriteFile(log, GoodLog()));
-    if (where != OutputPlace::ReadOnlyFolder) QVERIFY(WriteFile(output, kOldOutput));
+    QVERIFY(WriteFileBytes(log, GoodLog()));
+    if (where != OutputPlace::ReadOnlyFolder) QVERIFY(WriteFileBytes(output, kOldOutput));
     if (where == OutputPlace::FolderInTheWay) {
         QVERIFY(QFile::remove(output));
         QVERIFY(QDir().mkpath(output));
-        QVERIFY(WriteFile(output + "/inside.txt", kOldOutput));
+        QVERIFY(WriteFileBytes(output + "/inside.txt", kOldOutput));
     }
     Window().OpenLogs({log});
     QVERIFY(messages_.isEmpty());

@@ -4,8 +4,8 @@
 #include <span>
 
 #include <QFile>
+#include <QProcess>
 
-#include "kiss_bytes.h"
 #include "mklog/log_generator.h"
 #include "readers/kiss_reader.h"
 #include "readers/reader_host.h"
@@ -20,18 +20,8 @@ QByteArray BeaconFrameBytes(std::uint8_t spacecraftId, int seed) {
         intended[i] = f.min + span * static_cast<double>((seed * 37 + static_cast<int>(i) * 11) % 101) / 100.0;
     }
     std::array<double, kFieldCount> encoded{};
-    const std::vector<std::uint8_t> frame = BeaconFrame(spacecraftId, intended, encoded);
+    const std::vector<std::uint8_t> frame = palux::BeaconFrame(spacecraftId, intended, encoded);
     return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
-}
-
-QByteArray BinaryTimestampFrame(std::int64_t unixMs) {
-    QByteArray f(1, '\x09');
-    for (int shift = 56; shift >= 0; shift -= 8) f.append(static_cast<char>((unixMs >> shift) & 0xFF));
-    return f;
-}
-
-QByteArray TextTimestampFrame(const std::string& text) {
-    return QByteArray(1, '\x09') + QByteArray::fromStdString(text);
 }
 
 QByteArray KissFrames(const std::vector<QByteArray>& frames) {
@@ -61,7 +51,23 @@ QByteArray FileBytes(const QString& path) {
 
 bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+QByteArray DecodedCsv(const QString& decodeExe, const QString& log, const QString& csv, bool withoutLocale) {
+    QProcess decode;
+    if (withoutLocale) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LC_ALL", "LC_NUMERIC"}) env.remove(QString::fromLatin1(name));
+        decode.setProcessEnvironment(env);
+    }
+    decode.start(decodeExe, {QStringLiteral("--csv"), csv, log});
+    if (!decode.waitForFinished(60000)) return "<palux-decode did not finish>";
+    return FileBytes(csv);
+}
+
+bool SameRecord(const TelemetryRecord& a, const TelemetryRecord& b) {
+    return a.Time == b.Time && a.HexDump == b.HexDump && a.Value == b.Value && a.ReceivedMs == b.ReceivedMs;
 }
 
 std::vector<TelemetryRecord> RecordsOfLog(const std::string& path, std::uint8_t spacecraftId) {

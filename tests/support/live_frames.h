@@ -9,23 +9,17 @@
 #include <QString>
 
 #include "decoding/decoder_state.h"
+#include "kiss_bytes.h"
 
 namespace palux::test {
 
 // Frames as a modem hands them over (command byte first, not escaped), for
-// tests of live reception.
+// tests of live reception. Timestamp frames: frame_builders.h, with QBytes.
 
 // A beacon of `spacecraftId` as the log generator makes it (AX.25 UI frame
 // whose information field is the beacon text), with values that depend on
 // `seed` so that every seed gives another record.
 QByteArray BeaconFrameBytes(std::uint8_t spacecraftId, int seed);
-
-// gr-satellites' timestamp frame: command 9 and 8 bytes of milliseconds
-// since 1970, big-endian.
-QByteArray BinaryTimestampFrame(std::int64_t unixMs);
-
-// Our own logs' timestamp frame: command 9 and the time text.
-QByteArray TextTimestampFrame(const std::string& text);
 
 // The frames, each escaped in its own pair of FENDs (the log generator's
 // framing), one after another.
@@ -39,6 +33,14 @@ std::vector<QByteArray> AwkwardPieces(const QByteArray& bytes, int seed = 0);
 // A file's bytes (empty when it cannot be read), and writing them.
 QByteArray FileBytes(const QString& path);
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// The bytes of the CSV that palux-decode (the program `decodeExe`) writes
+// into `csv` for `log`. With `withoutLocale` it runs without the variables
+// LANG, LC_ALL and LC_NUMERIC; else in this process's regional settings.
+QByteArray DecodedCsv(const QString& decodeExe, const QString& log, const QString& csv, bool withoutLocale = false);
+
+// The same record: time, hex dump, values and reception time.
+bool SameRecord(const TelemetryRecord& a, const TelemetryRecord& b);
 
 // The records a log file gives when read as File > Open reads it.
 std::vector<TelemetryRecord> RecordsOfLog(const std::string& path, std::uint8_t spacecraftId = kSpacecraftJ);

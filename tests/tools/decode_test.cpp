@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "export/csv_writer.h"
+#include "frame_builders.h"
 #include "mklog/civil_time.h"
 #include "mklog/log_generator.h"
 #include "presentation/number_text.h"
@@ -293,10 +294,7 @@ std::vector<std::uint8_t> StationLog(const GeneratedLog& pass, std::size_t first
     std::vector<std::uint8_t> out;
     for (std::size_t k = first; k < last; ++k) {
         const GeneratedBeacon& b = pass.beacons[k];
-        std::vector<std::uint8_t> timestamp{kTimestampCommand};
-        const std::string time = TimeText(b.unixMs + delayMs);
-        timestamp.insert(timestamp.end(), time.begin(), time.end());
-        AppendKissFrame(out, timestamp);
+        AppendKissFrame(out, test::TimestampFrame(TimeText(b.unixMs + delayMs)));
         std::array<double, kFieldCount> encoded{};
         std::vector<std::uint8_t> frame = BeaconFrame(b.spacecraftId, b.intended, encoded);
         frame[15] = static_cast<std::uint8_t>(relay << 1);  // buffer index 16, the relay call's first letter
