@@ -105,15 +105,13 @@ void DireWolfWindowTest::ReceiveAndCompare() {
         QCOMPARE(store.Record(n).Time.size(), std::size_t{23});  // "yyyy-MM-dd HH:mm:ss.zzz", the local clock
     }
 
-    // The beacons of the same frames read from a log file.
+    // The beacons of the same frames read from a log file. Their headers
+    // differ: gen_packets writes the addresses in its own form.
     const QString same = dir_->filePath(QStringLiteral("same.kss"));
     QVERIFY(WriteFileBytes(same, KissFrames(frames_)));
     const std::vector<TelemetryRecord> fromFrames = RecordsOfLog(same.toStdString());
     QCOMPARE(fromFrames.size(), std::size_t{3});
-    for (int n = 1; n <= 3; ++n) {
-        QVERIFY(store.Record(n).Value == fromFrames[std::size_t(n - 1)].Value);
-        QCOMPARE(store.Record(n).HexDump, fromFrames[std::size_t(n - 1)].HexDump);
-    }
+    for (int n = 1; n <= 3; ++n) QVERIFY(store.Record(n).Value == fromFrames[std::size_t(n - 1)].Value);
 
     // Write CSV File beside the reception log, byte for byte palux-decode's.
     window_->WriteCSVFile()->trigger();
