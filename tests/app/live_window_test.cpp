@@ -64,7 +64,7 @@ std::vector<QByteArray> Beacons(std::uint8_t spacecraft, int firstSeed, int coun
 QByteArray TimedBeacons(int firstSeed, int count) {
     std::vector<QByteArray> frames;
     for (int k = firstSeed; k < firstSeed + count; ++k) {
-        frames.push_back(QBytes(BinaryTimestampFrame(1781352000000 + 1000LL * k)));
+        frames.push_back(BinaryTimestampFrame(1781352000000 + 1000LL * k));
         frames.push_back(BeaconFrameBytes(kSpacecraftJ, k));
     }
     return KissFrames(frames);
@@ -133,9 +133,9 @@ void LiveWindowTest::recordsAndCsvEqualThoseOfTheLog() {
     // Beacons with the peer's binary time, one without (the local clock),
     // and one of the other spacecraft, in awkward pieces.
     const std::vector<QByteArray> j = Beacons(kSpacecraftJ, 1, 4);
-    const QByteArray stream = KissFrames({QBytes(BinaryTimestampFrame(1781352000123)), j[0], QBytes(BinaryTimestampFrame(1781352001456)),
+    const QByteArray stream = KissFrames({BinaryTimestampFrame(1781352000123), j[0], BinaryTimestampFrame(1781352001456),
                                           j[1], BeaconFrameBytes(kSpacecraftK, 9), j[2],
-                                          QBytes(BinaryTimestampFrame(1781352002789)), j[3]});
+                                          BinaryTimestampFrame(1781352002789), j[3]});
     for (const QByteArray& piece : AwkwardPieces(stream, 3)) peer_->Write(piece);
     QVERIFY(WaitForBeacons(4));
     QVERIFY(WaitForShown(4));

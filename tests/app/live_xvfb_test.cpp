@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     server.listen(QHostAddress::LocalHost, 0);
     std::vector<QByteArray> frames;
     for (int k = 1; k <= 12; ++k) {
-        frames.push_back(test::QBytes(test::BinaryTimestampFrame(1781352000000 + 30000LL * k)));
+        frames.push_back(test::BinaryTimestampFrame(1781352000000 + 30000LL * k));
         frames.push_back(test::BeaconFrameBytes(kSpacecraftJ, k));
     }
     const QByteArray stream = test::KissFrames(frames);

@@ -41,7 +41,7 @@ class LiveTcp : public LiveFixture {};
 TEST_F(LiveTcp, PeerClosingMidFrameAndComingBack) {
     ScriptedKissServer server;
     const QByteArray cut = KissFrame(kC).left(120);  // the connection ends inside C
-    server.Add({AwkwardPieces(KissFrames({QBytes(BinaryTimestampFrame(kT1)), kA, kOther, QBytes(BinaryTimestampFrame(kT2)), kB}) + cut)});
+    server.Add({AwkwardPieces(KissFrames({BinaryTimestampFrame(kT1), kA, kOther, BinaryTimestampFrame(kT2), kB}) + cut)});
     server.Add({AwkwardPieces(KissFrames({kC, kD}), 3)});
     Make(Tcp(server.Port()));
     receiver->Start();

@@ -82,8 +82,8 @@ protected:
 
 TEST_F(ReceiveCli, OnceDecodesBinaryTimestampsAndItsCsvEqualsTheLogsDecodedCsv) {
     ScriptedKissServer server;
-    const std::vector<QByteArray> frames{QBytes(BinaryTimestampFrame(1475689770123)), BeaconFrameBytes(kSpacecraftJ, 1),
-                                         BeaconFrameBytes(kSpacecraftK, 2), QBytes(BinaryTimestampFrame(946684799999)),
+    const std::vector<QByteArray> frames{BinaryTimestampFrame(1475689770123), BeaconFrameBytes(kSpacecraftJ, 1),
+                                         BeaconFrameBytes(kSpacecraftK, 2), BinaryTimestampFrame(946684799999),
                                          BeaconFrameBytes(kSpacecraftJ, 3), QByteArray("\x00hello", 6),
                                          BeaconFrameBytes(kSpacecraftJ, 4)};
     server.Add({AwkwardPieces(KissFrames(frames))});
@@ -296,7 +296,7 @@ TEST_F(ReceiveCli, InfluxPointsSurviveARestartOfTheDatabase) {
         for (int k = 0; k < n; ++k, ++seed) {
             const std::uint8_t id = seed % 3 == 2 ? kSpacecraftK : kSpacecraftJ;
             sentOfFirst += id == kSpacecraftJ;
-            frames.push_back(QBytes(BinaryTimestampFrame(1475689770123 + 1000LL * seed)));
+            frames.push_back(BinaryTimestampFrame(1475689770123 + 1000LL * seed));
             frames.push_back(BeaconFrameBytes(id, seed + 1));
         }
         link->write(KissFrames(frames));

@@ -26,11 +26,11 @@ TEST(ReceptionLog, TimestampFrameBeforeEachDataFrameEscapedAgain) {
     const QByteArray frame("\x00\xC0\xDB\x41", 4);
     ASSERT_FALSE(log.Append(Span(frame), "2016-10-05 17:49:30.123", kDay1).has_value());
     ASSERT_FALSE(log.Flush().has_value());
-    EXPECT_EQ(FileBytes(path), KissFrames({QBytes(TimestampFrame("2016-10-05 17:49:30.123")), frame}));
+    EXPECT_EQ(FileBytes(path), KissFrames({TextTimestampFrame("2016-10-05 17:49:30.123"), frame}));
     // Written through at each flush: visible before the log is closed.
     ASSERT_FALSE(log.Append(Span(frame), "t", kDay1).has_value());
     ASSERT_FALSE(log.Flush().has_value());
-    EXPECT_EQ(FileBytes(path), KissFrames({QBytes(TimestampFrame("2016-10-05 17:49:30.123")), frame, QBytes(TimestampFrame("t")), frame}));
+    EXPECT_EQ(FileBytes(path), KissFrames({TextTimestampFrame("2016-10-05 17:49:30.123"), frame, TextTimestampFrame("t"), frame}));
 }
 
 struct CutCase {
@@ -41,7 +41,7 @@ struct CutCase {
 };
 
 TEST(ReceptionLog, ReopenedLogEndingInsideAFrameIsCutBackToItsLastFend) {
-    const QByteArray whole = KissFrames({QBytes(TimestampFrame("a")), BeaconFrameBytes(kSpacecraftJ, 1)});
+    const QByteArray whole = KissFrames({TextTimestampFrame("a"), BeaconFrameBytes(kSpacecraftJ, 1)});
     const QByteArray longPartial = QByteArray(1, '\xC0') + QByteArray(9000, 'x');  // longer than a read block
     const CutCase cases[] = {
         {"complete", whole, whole, 2},
@@ -58,7 +58,7 @@ TEST(ReceptionLog, ReopenedLogEndingInsideAFrameIsCutBackToItsLastFend) {
         ReceptionLog log({QString(), path});
         ASSERT_FALSE(log.Append(Span(next), "b", kDay1).has_value()) << c.name;
         ASSERT_FALSE(log.Flush().has_value()) << c.name;
-        EXPECT_EQ(FileBytes(path), c.kept + KissFrames({QBytes(TimestampFrame("b")), next})) << c.name;
+        EXPECT_EQ(FileBytes(path), c.kept + KissFrames({TextTimestampFrame("b"), next})) << c.name;
         // The partial beacon never decodes; the whole ones do.
         EXPECT_EQ(RecordsOfLog(path.toStdString()).size(), c.records) << c.name;
     }

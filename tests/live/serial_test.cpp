@@ -66,7 +66,7 @@ TEST_F(LiveSerial, DeviceRemovedAndRecreated) {
     const QByteArray a = BeaconFrameBytes(kSpacecraftJ, 1);
     const QByteArray b = BeaconFrameBytes(kSpacecraftJ, 2);
     const QByteArray c = BeaconFrameBytes(kSpacecraftJ, 3);
-    ASSERT_TRUE(pair.Send(KissFrames({QBytes(BinaryTimestampFrame(1475689770123)), a, b})));
+    ASSERT_TRUE(pair.Send(KissFrames({BinaryTimestampFrame(1475689770123), a, b})));
     ASSERT_TRUE(WaitFor([&] { return beacons.size() == 2; }));
 
     pair.Remove();  // the device disappears

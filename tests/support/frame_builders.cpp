@@ -57,7 +57,7 @@ Bytes TimestampFrame(std::string_view text) {
     return frame;
 }
 
-Bytes BinaryTimestampFrame(std::int64_t unixMs) {
+Bytes MillisecondsTimestampFrame(std::int64_t unixMs) {
     Bytes frame{kTimestampCommand};
     for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<std::uint8_t>((unixMs >> shift) & 0xFF));
     return frame;

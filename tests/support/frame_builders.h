@@ -47,7 +47,7 @@ Bytes TimestampFrame(std::string_view text);
 
 // gr-satellites' timestamp frame: command 9 and 8 bytes of milliseconds
 // since 1970, big-endian.
-Bytes BinaryTimestampFrame(std::int64_t unixMs);
+Bytes MillisecondsTimestampFrame(std::int64_t unixMs);
 
 // A lone FEND, where a stream needs one.
 inline Bytes Fend() { return {kFend}; }

@@ -24,6 +24,10 @@ QByteArray BeaconFrameBytes(std::uint8_t spacecraftId, int seed) {
     return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
 }
 
+QByteArray BinaryTimestampFrame(std::int64_t unixMs) { return QBytes(MillisecondsTimestampFrame(unixMs)); }
+
+QByteArray TextTimestampFrame(const std::string& text) { return QBytes(TimestampFrame(text)); }
+
 QByteArray KissFrames(const std::vector<QByteArray>& frames) {
     QByteArray out;
     for (const QByteArray& f : frames) out += KissFrame(f);

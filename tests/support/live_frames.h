@@ -14,12 +14,17 @@
 namespace palux::test {
 
 // Frames as a modem hands them over (command byte first, not escaped), for
-// tests of live reception. Timestamp frames: frame_builders.h, with QBytes.
+// tests of live reception.
 
 // A beacon of `spacecraftId` as the log generator makes it (AX.25 UI frame
 // whose information field is the beacon text), with values that depend on
 // `seed` so that every seed gives another record.
 QByteArray BeaconFrameBytes(std::uint8_t spacecraftId, int seed);
+
+// The timestamp frames of frame_builders.h as Qt bytes: gr-satellites'
+// binary milliseconds, and our own logs' time text.
+QByteArray BinaryTimestampFrame(std::int64_t unixMs);
+QByteArray TextTimestampFrame(const std::string& text);
 
 // The frames, each escaped in its own pair of FENDs (the log generator's
 // framing), one after another.
