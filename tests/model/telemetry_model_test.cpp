@@ -348,7 +348,10 @@ TEST_F(ModelTest, LiveLinkFromARealTcpServer) {
     EXPECT_EQ(fromLog[1].Time, Store().Record(2).Time);
 
     // The spacecraft switch reads the reception log again while connected.
-    model.MakeLink(options);
+    server.Add({{KissFrame(kD)}});
+    LiveReceiver& again = model.MakeLink(options);
+    again.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Store().RecordCount == 1; }, 10000));
     EXPECT_EQ(state.CurrentFile, dir.filePath("reception.kss"));
     model.SetSpacecraft(kSpacecraftK);
     EXPECT_TRUE(model.Reread());
