@@ -53,7 +53,7 @@ public:
     explicit TelemetryModel(BeaconSink* sink, QObject* parent = nullptr);
     ~TelemetryModel() override;
 
-    bool KeepsRecords() const { return sink_ == nullptr; }
+    bool KeepsRecords() const { return ownFrame_ == nullptr; }
     ReadingState& State() { return *state_; }
     const ReadingState& State() const { return *state_; }
     FrameState& Frame();

@@ -359,5 +359,34 @@ TEST_F(ModelTest, LiveLinkFromARealTcpServer) {
     model.Disconnect();
 }
 
+// palux-receive's model: no store, no sink; the link's beacons go out by
+// its own signals only, with no hex text made for nobody.
+TEST_F(ModelTest, LiveLinkWithoutAStore) {
+    ScriptedKissServer server;
+    ASSERT_TRUE(server.Listening());
+    std::vector<QByteArray> frames;
+    for (int k = 0; k < kStoreCapacity + 3; ++k) frames.push_back(kA);
+    server.Add({{KissFrames(frames)}});
+    TelemetryModel storeless(nullptr);
+    EXPECT_FALSE(storeless.KeepsRecords());
+    QSignalSpy appended(&storeless, &TelemetryModel::recordsAppended);
+    QSignalSpy hex(&storeless, &TelemetryModel::hexLine);
+    LiveOptions options;
+    options.link.port = server.Port();
+    options.reconnect = false;
+    options.log.fixedPath = dir.filePath("reception.kss");
+    LiveReceiver& live = storeless.MakeLink(options);
+    int beacons = 0;
+    QObject::connect(&live, &LiveReceiver::beaconDecoded, [&] { ++beacons; });
+    QSignalSpy finished(&live, &LiveReceiver::finished);
+    live.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 20000));
+    live.Stop();
+    EXPECT_EQ(beacons, kStoreCapacity + 3);
+    EXPECT_EQ(appended.size(), 0);
+    EXPECT_EQ(hex.size(), 0);
+    EXPECT_FALSE(storeless.LiveStoreFull());
+}
+
 }  // namespace
 }  // namespace palux::test
