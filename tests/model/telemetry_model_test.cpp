@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "hex_dump.h"
 #include "kiss_bytes.h"
 #include "kiss_server.h"
 #include "live_frames.h"
@@ -23,13 +24,10 @@
 namespace palux::test {
 namespace {
 
-const QByteArray kA = BeaconFrameBytes(kSpacecraftJ, 1);
-const QByteArray kB = BeaconFrameBytes(kSpacecraftJ, 2);
-const QByteArray kC = BeaconFrameBytes(kSpacecraftJ, 3);
-const QByteArray kD = BeaconFrameBytes(kSpacecraftJ, 4);
+// Beacons of PALUX-1, A to D, and one of PALUX-2.
+const QByteArray kA = BeaconFrameBytes(kSpacecraftJ, 1), kB = BeaconFrameBytes(kSpacecraftJ, 2),
+                 kC = BeaconFrameBytes(kSpacecraftJ, 3), kD = BeaconFrameBytes(kSpacecraftJ, 4);
 const QByteArray kOther = BeaconFrameBytes(kSpacecraftK, 5);
-
-std::string Hex(const QByteArray& frame) { return (frame.toHex(' ').toUpper() + ' ').toStdString(); }
 
 std::vector<std::string> StoredHex(const RecordStore& store) {
     std::vector<std::string> out;
@@ -39,7 +37,7 @@ std::vector<std::string> StoredHex(const RecordStore& store) {
 
 std::vector<std::string> Hexes(std::initializer_list<QByteArray> frames) {
     std::vector<std::string> out;
-    for (const QByteArray& f : frames) out.push_back(Hex(f));
+    for (const QByteArray& f : frames) out.push_back(HexDumpOf(f));
     return out;
 }
 
@@ -188,7 +186,7 @@ public:
     std::optional<Error> TakeBeacon(const FrameState& frame, std::uint64_t) override {
         QByteArray bytes;
         for (int k = 1; k <= frame.FrameLength; ++k) bytes += static_cast<char>(frame.FrameBuffer(k));
-        hex.push_back(Hex(bytes));
+        hex.push_back(HexDumpOf(bytes));
         return std::nullopt;
     }
     std::vector<std::string> hex;
