@@ -45,8 +45,8 @@
 #include "presentation/chart_series.h"
 #include "presentation/field_chart.h"
 #include "presentation/qcp_chart.h"
+#include "model/reading_order.h"
 #include "presentation/record_display.h"
-#include "readers/kiss_reader.h"
 
 namespace palux {
 namespace {
@@ -75,9 +75,6 @@ QLineEdit* MakeInfoLine(QWidget* parent, const QColor& text) {
     SetColor(line, QPalette::Text, text);
     return line;
 }
-
-// The path as the reader's file functions want it.
-std::string LocalPath(const QString& path) { return LocalBytes(path).toStdString(); }
 
 // conf.ini is read as UTF-8, or as Windows-1252 when it is not valid UTF-8.
 std::string Utf8Text(const QByteArray& bytes) {
@@ -124,12 +121,7 @@ QString CounterText(int position, int maximum, int recordCount) {
     return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
 }
 
-QStringList SortedSelection(QStringList paths) {
-    std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    return paths;
-}
+QStringList SortedSelection(QStringList paths) { return ReadingOrder(std::move(paths)); }
 
 MainWindow::MainWindow(QWidget* parent) : MainWindow(StartupOptions{}, parent) {}
 
@@ -149,6 +141,7 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
     BuildClientArea();
     BuildMenus();
     ConnectControls();
+    ConnectModel();
     FixWindowSize();
     Load(options);
 }
@@ -382,7 +375,7 @@ void MainWindow::Load(const StartupOptions& options) {
     InitCaptions();
     const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : options.programFolder;
-    state_.decoder->SpacecraftId = kSpacecraftJ;
+    model_.SetSpacecraft(kSpacecraftJ);
     const bool imagePathSet = ApplyConfIni(options.confIniPath.isEmpty() ? ConfIniPath(folder) : options.confIniPath);
     if (!imagePathSet) state_.ImagePath = DefaultPictureFolder(folder);
     picture2_->setVisible(false);
@@ -500,16 +493,11 @@ void MainWindow::OnScrollChanged(int position) {
 void MainWindow::OnSpacecraftClicked() {
     const bool j = check2_->isChecked();
     check2_->setText(QString::fromLatin1(j ? kCaptionJ : kCaptionK));
-    state_.decoder->SpacecraftId = j ? kSpacecraftJ : kSpacecraftK;
-    state_.decoder->Store.RecordCount = 0;
-    StartHexLog();
-    // Reads the whole last selection again, in its order; before any file,
-    // the empty path fails and the reader says so. After a failed read the
-    // scroll bar is brought in line with the records that were held.
-    const bool read = live_                   ? RereadReceptionLog()
-                      : state_.List3.isEmpty() ? !LoadKissFile(LocalPath(state_.CurrentFile), *state_.decoder, *this).error
-                                               : ReadSelection();
-    if (!read) PostLoadRefresh();
+    model_.SetSpacecraft(j ? kSpacecraftJ : kSpacecraftK);
+    // Reads the whole last selection again, in its order (the reception
+    // log while connected).
+    model_.Reread();
+    if (model_.Live()) liveShownCount_ = state_.decoder->Store.RecordCount;
     ShowRecordAt(hscroll1_->value());
     PlotFieldAt(state_.SelectedField);
 }
@@ -539,23 +527,22 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::OnMenuFileOpen() {
     ResetForOpen();
     const std::optional<QStringList> chosen = chooser_->ChooseLogs(this);
-    if (chosen) SetSelection(*chosen);  // a cancel reads the previous selection again
-    ReadSelection();
+    if (chosen) model_.SetSelection(*chosen);  // a cancel reads the previous selection again
+    model_.ReadSelection();
 }
 
 void MainWindow::OpenLogs(const QStringList& paths) {
     QStringList absolute;
     for (const QString& p : paths) absolute << AbsolutePathText(p);
     ResetForOpen();
-    SetSelection(absolute);
-    ReadSelection();
+    model_.SetSelection(absolute);
+    model_.ReadSelection();
 }
 
 void MainWindow::ResetForOpen() {
     InitCaptions();
     for (QLineEdit* box : text1_) box->clear();
-    state_.decoder->Store.RecordCount = 0;
-    StartHexLog();
+    model_.ResetRecords();  // the hex log starts afresh with it
 }
 
 void MainWindow::StartHexLog() {
@@ -564,28 +551,32 @@ void MainWindow::StartHexLog() {
     hexLogShown_ = true;
 }
 
-void MainWindow::SetSelection(const QStringList& paths) {
-    state_.List3 = SortedSelection(paths);
-    list3_->clear();
-    list3_->addItems(state_.List3);
-}
-
-bool MainWindow::ReadSelection() {
-    const QStringList entries = state_.List3;
-    bool lastRead = true;
-    for (const QString& entry : entries) {
-        state_.CurrentFile = entry;
-        text4_->setText(entry);
+void MainWindow::ConnectModel() {
+    TelemetryModel* m = &model_;
+    connect(m, &TelemetryModel::recordsReset, this, &MainWindow::StartHexLog);
+    connect(m, &TelemetryModel::recordsLoaded, this, &MainWindow::PostLoadRefresh);
+    connect(m, &TelemetryModel::recordsAppended, this, [this] {
+        if (model_.Live()) ScheduleLiveRefresh();
+    });
+    connect(m, &TelemetryModel::hexLine, this, [this](const QByteArray& line) {
+        AppendHexLog(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    });
+    // A file read demands a message box.
+    connect(m, &TelemetryModel::readFailed, this,
+            [this](const QString&, const QString& message) { ShowCritical(message); });
+    connect(m, &TelemetryModel::statusChanged, this, [this](const QString& text) {
+        text4_->setText(text);
         text4_->setCursorPosition(0);
-        PumpEvents();
-        const KissReadSummary summary = LoadKissFile(LocalPath(entry), *state_.decoder, *this);
-        // The reader refreshes only after a read without error; records that
-        // a failed read appended must show as well, so that the display
-        // always matches the store.
-        if (summary.error && summary.beaconsDecoded > 0) PostLoadRefresh();
-        lastRead = !summary.error;
-    }
-    return lastRead;
+    });
+    connect(m, &TelemetryModel::busyChanged, this, [this](bool busy) { busy ? ShowWaitCursor() : ShowNormalCursor(); });
+    connect(m, &TelemetryModel::eventsDue, this, &MainWindow::PumpEvents);
+    connect(m, &TelemetryModel::lineListed, this, &MainWindow::AddLineLength);
+    connect(m, &TelemetryModel::selectionChanged, this, [this](const QStringList& paths) {
+        list3_->clear();
+        list3_->addItems(paths);
+    });
+    connect(m, &TelemetryModel::linkChanged, this, &MainWindow::ScheduleLiveRefresh);
+    connect(m, &TelemetryModel::linkStopped, this, &MainWindow::RefreshLive);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -601,7 +592,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
-// ReaderHost and PasteHost
+// How the model's reports are shown
 
 void MainWindow::ShowWaitCursor() {
     if (waitCursor_) return;
@@ -628,7 +619,10 @@ void MainWindow::AppendHexLog(std::string_view line) {
 }
 
 void MainWindow::ShowMessage(std::string_view text) {
-    const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    ShowCritical(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void MainWindow::ShowCritical(const QString& message) {
     if (messageSink_) {
         messageSink_(message);
         return;

@@ -22,8 +22,8 @@
 #include "live/reception_log.h"
 #include "map/earth_image.h"
 #include "map/map_window.h"
+#include "model/telemetry_model.h"
 #include "readers/pasted_text.h"
-#include "readers/reader_host.h"
 
 class QAction;
 class QButtonGroup;
@@ -58,10 +58,10 @@ inline constexpr char kWindowCaption[] = "PALUX Telemetry Decoder (QX7VB)";
 
 // The program's one working window: 95 field rows showing one record, the
 // record scroll bar and counter, the spacecraft switch, the time of the
-// shown record, the chart, the status line and the menus. It is the readers'
-// host: they reach the window only through the ReaderHost and PasteHost
-// operations.
-class MainWindow : public QMainWindow, public ReaderHost, public PasteHost {
+// shown record, the chart, the status line and the menus. It is a view of
+// its TelemetryModel: the model reads files, pasted text and the live link,
+// and the window decides how each of its reports is shown.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -73,6 +73,7 @@ public:
     AppState& State() { return state_; }
     const AppState& State() const { return state_; }
     DecoderState& Decoder() { return *state_.decoder; }
+    TelemetryModel& Model() { return model_; }
 
     const std::array<QRadioButton*, kFieldCount>& Option1() const { return option1_; }
     const std::array<QLineEdit*, kFieldCount>& Text1() const { return text1_; }
@@ -99,7 +100,7 @@ public:
     QAction* MenuConnect() const { return menuConnect_; }
     QAction* MenuDisconnect() const { return menuDisconnect_; }
     // The live link while connected (or trying to connect).
-    LiveReceiver* Live() const { return live_.get(); }
+    LiveReceiver* Live() const { return model_.Live(); }
     QAction* WriteCSVFile() const { return writeCsvFile_; }
     QAction* WriteTLMFile() const { return writeTlmFile_; }
     QAction* MnuInfo() const { return mnuInfo_; }
@@ -143,15 +144,23 @@ public:
     // The hex log's text: one line per data frame read since the last Open.
     QString HexLogText() const;
 
-    // --- ReaderHost and PasteHost -------------------------------------------
-    void ShowWaitCursor() override;
-    void ShowNormalCursor() override;
-    void PumpEvents() override;
-    void AppendHexLog(std::string_view line) override;
-    void ShowMessage(std::string_view text) override;
-    void PostLoadRefresh() override;
-    void AddLineLength(int length) override;
-    void ShowStatus(std::string_view text) override;
+    // --- How the model's reports are shown ---------------------------------
+    void ShowWaitCursor();
+    void ShowNormalCursor();
+    // Repaints, keeping the user's clicks and keys until the read is over.
+    void PumpEvents();
+    void AppendHexLog(std::string_view line);
+    // A critical message box (or the message sink); text in UTF-8.
+    void ShowMessage(std::string_view text);
+    void ShowCritical(const QString& message);
+    // Scroll bar, counter, record 1 and the chart after a read; also
+    // restores the normal cursor.
+    void PostLoadRefresh();
+    void AddLineLength(int length);
+    void ShowStatus(std::string_view text);
+    // The pasted-text reader's host, whose reports reach this window
+    // through the model's signals.
+    operator PasteHost&() { return model_.PasteReports(); }
 
 public slots:
     void OnMenuFileOpen();
@@ -195,9 +204,8 @@ private:
 
     // Open: empties the display and the store, then reads List3.
     void ResetForOpen();
-    void SetSelection(const QStringList& paths);
-    // Reads List3 in order. Returns false when the last read ended in an error.
-    bool ReadSelection();
+    // The model's reports, connected once.
+    void ConnectModel();
     void StartHexLog();
     void ClearRecordDisplay();
     void WriteCounter();
@@ -214,21 +222,16 @@ private:
     void FollowOnMap(int n);
     void ShowRecordFromMap(int n);
 
-    // Live link: beacons into the store, frames into the hex log, and the
-    // display refreshed at most four times a second.
-    void OnLiveBeacon(const TelemetryRecord& record);
-    void OnLiveHexLine(const QByteArray& line);
+    // Live link: the display refreshed at most four times a second.
     void ScheduleLiveRefresh();
     void RefreshLive();
     QString LiveStatusText() const;
-    // The spacecraft switch while connected. Returns false when the read
-    // ended in an error.
-    bool RereadReceptionLog();
 
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
 
     AppState state_;
+    TelemetryModel model_{state_};  // reads into state_
     RegionalSettings locale_ = SystemRegionalSettings();
     int shownRecord_ = 0;  // the record the value boxes were last written from; 0: none
     std::unique_ptr<FileChooser> chooser_;
@@ -275,7 +278,6 @@ private:
     bool waitCursor_ = false;
 
     // Live reception.
-    std::unique_ptr<LiveReceiver> live_;
     LinkChooser linkChooser_ = ChooseLinkInDialog;
     QString linkIniPath_ = DefaultLinkIniPath();
     std::optional<ReceptionLogPlace> logPlace_;  // unset: the day's file in LOG_PATH or the data folder
@@ -283,15 +285,12 @@ private:
     RetryTimings retryTimings_;
     QTimer* liveRefresh_ = nullptr;
     int liveShownCount_ = -1;     // RecordCount when the display was last refreshed
-    bool liveStoreFull_ = false;  // a beacon found the store full
-    bool liveHeld_ = false;       // the reception log is being read again
-    QString liveLogProblem_;      // the reception log cannot be written: why
 };
 
 // The counter text: "#position / maximum", or "#0 / 0" without records.
 QString CounterText(int position, int maximum, int recordCount);
 
-// Paths sorted as the file list keeps them: ascending, without regard to case.
+// Paths sorted as the file list keeps them: in reading order (reading_order.h).
 QStringList SortedSelection(QStringList paths);
 
 }  // namespace palux

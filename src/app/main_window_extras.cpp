@@ -24,7 +24,6 @@
 #include "export/output_names.h"
 #include "export/tlm_report.h"
 #include "presentation/record_display.h"
-#include "readers/pasted_text.h"
 
 namespace palux {
 namespace {
@@ -146,7 +145,7 @@ void MainWindow::OnWriteCsvFile() {
 // Paste box
 
 void MainWindow::OnPasteChanged() {
-    ScanPastedText(PasteBoxBytes(*text5_), *state_.decoder, state_.paste, *this);
+    model_.ScanPaste(PasteBoxBytes(*text5_));
 }
 
 // ---------------------------------------------------------------------------

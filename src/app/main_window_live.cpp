@@ -1,19 +1,17 @@
 // Live reception in the window: File > Connect to TNC... and Disconnect.
-// The receiver decodes and logs; the window keeps the selected spacecraft's
-// beacons in its store and shows them, refreshing at most four times a second.
+// The model's link decodes, logs and keeps the selected spacecraft's
+// beacons in the store; the window shows them, refreshing at most four
+// times a second, with the link's state and counts on the status line.
 #include <algorithm>
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "app/local_path.h"
 #include "app/main_window.h"
 #include "live/live_receiver.h"
-#include "readers/kiss_reader.h"
 
 namespace palux {
 
@@ -33,12 +31,7 @@ void MainWindow::OnDisconnect() { Disconnect(); }
 void MainWindow::ConnectTo(const LinkSettings& link) {
     Disconnect();
     ResetForOpen();
-    state_.List3.clear();
-    list3_->clear();
-    state_.CurrentFile.clear();
     liveShownCount_ = -1;
-    liveStoreFull_ = false;
-    liveLogProblem_.clear();
     {
         const QSignalBlocker block(hscroll1_);
         hscroll1_->setMaximum(1);
@@ -48,27 +41,16 @@ void MainWindow::ConnectTo(const LinkSettings& link) {
     LiveOptions options;
     options.link = link;
     options.timings = retryTimings_;
-    options.spacecraftId = state_.decoder->SpacecraftId;
+    options.spacecraftId = model_.Spacecraft();
     if (logPlace_) {
         options.log = *logPlace_;
     } else {
         options.log.folder = DefaultLogFolder(confLogPath_);
     }
+    // The link empties the selection and CurrentFile: the reception log takes its place.
+    LiveReceiver& live = model_.MakeLink(options);
     // A full store's hex lines, so that a burst does not copy the log as it grows.
     hexLog_.reserve(std::size_t{kStoreCapacity} * 700);
-    live_ = std::make_unique<LiveReceiver>(options);
-    connect(live_.get(), &LiveReceiver::beaconDecoded, this, &MainWindow::OnLiveBeacon);
-    connect(live_.get(), &LiveReceiver::hexLine, this, &MainWindow::OnLiveHexLine);
-    connect(live_.get(), &LiveReceiver::statusChanged, this, &MainWindow::ScheduleLiveRefresh);
-    connect(live_.get(), &LiveReceiver::countsChanged, this, &MainWindow::ScheduleLiveRefresh);
-    connect(live_.get(), &LiveReceiver::logFailed, this, [this](const QString& path, const QString& reason) {
-        liveLogProblem_ = QStringLiteral("cannot write %1: %2").arg(path, reason);
-        ScheduleLiveRefresh();
-    });
-    connect(live_.get(), &LiveReceiver::logRecovered, this, [this] {
-        liveLogProblem_.clear();
-        ScheduleLiveRefresh();
-    });
     if (!liveRefresh_) {
         liveRefresh_ = new QTimer(this);
         liveRefresh_->setSingleShot(true);
@@ -76,34 +58,15 @@ void MainWindow::ConnectTo(const LinkSettings& link) {
         connect(liveRefresh_, &QTimer::timeout, this, &MainWindow::RefreshLive);
     }
     menuDisconnect_->setEnabled(true);
-    live_->Start();
+    live.Start();
     RefreshLive();
 }
 
 void MainWindow::Disconnect() {
-    if (!live_) return;
-    live_->Stop();  // reads what has arrived, then flushes and closes the log
-    RefreshLive();  // the last records, and "disconnected" with the counts
-    live_.reset();
+    if (!model_.Live()) return;
+    model_.Disconnect();  // reads what has arrived, flushes and closes the log; RefreshLive on linkStopped
     if (liveRefresh_) liveRefresh_->stop();
     menuDisconnect_->setEnabled(false);
-}
-
-void MainWindow::OnLiveBeacon(const TelemetryRecord& record) {
-    if (liveHeld_) return;  // the reception log being read again holds it
-    RecordStore& store = state_.decoder->Store;
-    if (store.RecordCount >= kStoreCapacity) {
-        liveStoreFull_ = true;  // the frame is logged all the same
-    } else {
-        store.Records[static_cast<std::size_t>(++store.RecordCount)] = record;
-        ++store.AppendCount;
-    }
-    ScheduleLiveRefresh();
-}
-
-void MainWindow::OnLiveHexLine(const QByteArray& line) {
-    if (liveHeld_) return;
-    AppendHexLog(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
 }
 
 void MainWindow::ScheduleLiveRefresh() {
@@ -111,8 +74,9 @@ void MainWindow::ScheduleLiveRefresh() {
 }
 
 void MainWindow::RefreshLive() {
-    if (!live_) return;
-    if (!live_->LogPath().isEmpty()) state_.CurrentFile = live_->LogPath();
+    const LiveReceiver* live = model_.Live();
+    if (!live) return;
+    if (!live->LogPath().isEmpty()) state_.CurrentFile = live->LogPath();
     const int count = state_.decoder->Store.RecordCount;
     if (count != liveShownCount_) {
         liveShownCount_ = count;
@@ -133,35 +97,20 @@ void MainWindow::RefreshLive() {
 }
 
 QString MainWindow::LiveStatusText() const {
-    const LiveCounts& c = live_->Counts();
+    const LiveReceiver& live = *model_.Live();
+    const LiveCounts& c = live.Counts();
     QString text = QStringLiteral("%1; %2 frames, %3 beacons, %4 bytes, %5 dropped, %6 reconnects")
-                       .arg(StatusText(live_->Status(), live_->Options().link))
+                       .arg(StatusText(live.Status(), live.Options().link))
                        .arg(c.frames)
                        .arg(c.beacons)
                        .arg(c.bytes)
                        .arg(c.droppedFrames)
                        .arg(c.reconnects);
-    if (liveStoreFull_) text += QStringLiteral("; record store full (%1): new beacons are logged only").arg(kStoreCapacity);
-    if (!liveLogProblem_.isEmpty()) text += QStringLiteral("; ") + liveLogProblem_;
-    return text;
-}
-
-// The spacecraft switch while connected: the receiver decodes the other
-// spacecraft from now on, and the reception log is read again. Beacons
-// reported during that read are in the log already and come from the read.
-bool MainWindow::RereadReceptionLog() {
-    live_->SetSpacecraft(state_.decoder->SpacecraftId);
-    liveStoreFull_ = false;
-    if (!QFileInfo::exists(state_.CurrentFile)) {
-        PostLoadRefresh();
-        return true;
+    if (model_.LiveStoreFull()) {
+        text += QStringLiteral("; record store full (%1): new beacons are logged only").arg(kStoreCapacity);
     }
-    liveHeld_ = true;
-    const bool read = !LoadKissFile(LocalBytes(state_.CurrentFile).toStdString(), *state_.decoder, *this).error;
-    liveHeld_ = false;
-    liveStoreFull_ = state_.decoder->Store.RecordCount >= kStoreCapacity;
-    liveShownCount_ = state_.decoder->Store.RecordCount;
-    return read;
+    if (!model_.LiveLogProblem().isEmpty()) text += QStringLiteral("; ") + model_.LiveLogProblem();
+    return text;
 }
 
 }  // namespace palux

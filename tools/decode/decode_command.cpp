@@ -18,37 +18,23 @@
 #include "export/output_names.h"
 #include "export/tlm_report.h"
 #include "presentation/record_display.h"
-#include "readers/reader_host.h"
+#include "model/reading_order.h"
+#include "model/telemetry_model.h"
 #include "timeseries/influx_client.h"
 #include "timeseries/line_protocol.h"
 
 namespace palux {
 namespace {
 
-// Reading without a window: the reader's messages go to the error stream,
-// everything else is nothing to do.
-class StderrReaderHost : public ReaderHost {
-public:
-    explicit StderrReaderHost(std::ostream& err) : err_(err) {}
-    void ShowWaitCursor() override {}
-    void ShowNormalCursor() override {}
-    void PumpEvents() override {}
-    void AppendHexLog(std::string_view) override {}
-    void ShowMessage(std::string_view text) override {
-        std::string line;
-        for (std::size_t k = 0; k < text.size(); ++k) {
-            if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
-            line += text[k];
-        }
-        err_ << "palux-decode: " << path << ":\n" << line << "\n";
+// The reader's message for the error stream: its line ends without CR.
+std::string WithoutCarriageReturns(const std::string& text) {
+    std::string line;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
+        line += text[k];
     }
-    void PostLoadRefresh() override {}
-
-    std::string path;  // the log being read, for the messages
-
-private:
-    std::ostream& err_;
-};
+    return line;
+}
 
 QString AbsoluteText(const std::string& path) {
     std::error_code ec;
@@ -359,10 +345,8 @@ std::vector<std::string> ReadingOrder(std::vector<std::string> paths) {
     std::vector<std::pair<QString, std::string>> keyed;
     keyed.reserve(paths.size());
     for (std::string& p : paths) keyed.emplace_back(AbsoluteText(p), std::move(p));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        const int c = a.first.compare(b.first, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.first < b.first;
-    });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return ReadsBefore(a.first, b.first); });
     std::vector<std::string> out;
     out.reserve(keyed.size());
     for (auto& k : keyed) out.push_back(std::move(k.second));
@@ -422,20 +406,29 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
         writer.unique = &*unique;
     }
 
-    FrameState frame;
-    frame.SpacecraftId = request.spacecraftId;
-    StderrReaderHost host(err);
+    // The model reads the logs in this order and hands each beacon to the
+    // writer; it keeps no records.
+    TelemetryModel model(&writer);
+    model.SetSpacecraft(request.spacecraftId);
     bool allRead = true;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        host.path = order[k];
-        writer.logIndex = k;
-        const long leftOutBefore = writer.leftOut;
-        const KissReadSummary summary = LoadKissFile(order[k], frame, host, writer);
+    long leftOutBefore = 0;
+    QObject::connect(&model, &TelemetryModel::readStarted, [&](int k, const QString&) {
+        writer.logIndex = static_cast<std::size_t>(k);
+        leftOutBefore = writer.leftOut;
+    });
+    QObject::connect(&model, &TelemetryModel::fileRead, [&](int k, const QString&, const KissReadSummary& summary) {
+        const std::string& path = order[static_cast<std::size_t>(k)];
+        if (summary.error) {
+            err << "palux-decode: " << path << ":\n" << WithoutCarriageReturns(KissErrorMessage(*summary.error)) << "\n";
+        }
         std::optional<long> leftOut;
         if (request.unique) leftOut = writer.leftOut - leftOutBefore;
-        err << LogSummaryLine(order[k], summary, leftOut) << "\n";
+        err << LogSummaryLine(path, summary, leftOut) << "\n";
         allRead = allRead && !summary.error;
-    }
+    });
+    QStringList paths;
+    for (const std::string& log : order) paths << ArgText(log);
+    model.ReadFiles(paths);
     if (request.tlmRecord && !writer.tlmRecord) {
         if (csv) csv->Cancel();
         if (pointFile) pointFile->Cancel();

@@ -16,6 +16,7 @@
 #include "app/conf_ini.h"
 #include "decoding/field_table.h"
 #include "live/live_receiver.h"
+#include "model/telemetry_model.h"
 #include "presentation/number_text.h"
 #include "receive/csv_append.h"
 #include "receive/receive_options.h"
@@ -137,7 +138,9 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
     if (request.logPath.isEmpty()) options.log.folder = DefaultLogFolder(ConfLogPath());
     // Tests shorten the waits between attempts.
     if (const QByteArray ms = qgetenv("PALUX_RETRY_MS"); !ms.isEmpty()) options.timings.firstDelayMs = ms.toInt();
-    LiveReceiver receiver(options);
+    // The model keeps no records: each beacon is printed and appended as it comes.
+    TelemetryModel model(nullptr);
+    LiveReceiver& receiver = model.MakeLink(options);
 
     static char outBuffer[1 << 16];
     std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);

@@ -1,0 +1,267 @@
+#include "model/telemetry_model.h"
+
+#include <optional>
+
+#include <QFileInfo>
+#include <QIODevice>
+
+#include "app/local_path.h"
+#include "model/reading_order.h"
+
+namespace palux {
+
+// The readers' host: what they report becomes the model's signals.
+class TelemetryModel::Host : public ReaderHost, public PasteHost {
+public:
+    explicit Host(TelemetryModel& model) : model_(model) {}
+
+    void ShowWaitCursor() override { emit model_.busyChanged(true); }
+    void ShowNormalCursor() override { emit model_.busyChanged(false); }
+    void PumpEvents() override { emit model_.eventsDue(); }
+    void AppendHexLog(std::string_view line) override {
+        emit model_.hexLine(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    }
+    void ShowMessage(std::string_view text) override {
+        emit model_.readFailed(model_.readingPath_, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    void PostLoadRefresh() override { emit model_.recordsLoaded(); }
+    void AddLineLength(int length) override { emit model_.lineListed(length); }
+    void ShowStatus(std::string_view text) override {
+        emit model_.statusChanged(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+
+private:
+    TelemetryModel& model_;
+};
+
+// Reports the frames a device read drops for being too long.
+class TelemetryModel::DropCounter : public FrameObserver {
+public:
+    explicit DropCounter(TelemetryModel& model) : model_(model) {}
+    void BeforeFrame(std::span<const std::uint8_t>, bool) override {}
+    void FrameDropped(const Error& error) override {
+        emit model_.frameDropped(QString::fromStdString(error.description));
+    }
+
+private:
+    TelemetryModel& model_;
+};
+
+namespace {
+
+std::string LocalPath(const QString& path) { return LocalBytes(path).toStdString(); }
+
+}  // namespace
+
+TelemetryModel::TelemetryModel(ReadingState& state, QObject* parent)
+    : QObject(parent), state_(&state), host_(std::make_unique<Host>(*this)) {
+    qRegisterMetaType<palux::KissReadSummary>();
+}
+
+TelemetryModel::TelemetryModel(BeaconSink* sink, QObject* parent)
+    : QObject(parent),
+      ownState_(std::make_unique<ReadingState>(ReadingState{nullptr, {}, {}, {}})),
+      ownFrame_(std::make_unique<FrameState>()),
+      state_(ownState_.get()),
+      sink_(sink),
+      host_(std::make_unique<Host>(*this)) {
+    qRegisterMetaType<palux::KissReadSummary>();
+}
+
+TelemetryModel::~TelemetryModel() = default;
+
+FrameState& TelemetryModel::Frame() { return ownFrame_ ? *ownFrame_ : *state_->decoder; }
+
+std::uint8_t TelemetryModel::Spacecraft() const {
+    return ownFrame_ ? ownFrame_->SpacecraftId : state_->decoder->SpacecraftId;
+}
+
+void TelemetryModel::SetSpacecraft(std::uint8_t spacecraftId) {
+    Frame().SpacecraftId = spacecraftId;
+    if (live_) live_->SetSpacecraft(spacecraftId);
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void TelemetryModel::ResetRecords() {
+    if (KeepsRecords()) state_->decoder->Store.RecordCount = 0;
+    emit recordsReset();
+}
+
+void TelemetryModel::SetSelection(const QStringList& paths) {
+    state_->List3 = ReadingOrder(paths);
+    emit selectionChanged(state_->List3);
+}
+
+bool TelemetryModel::ReadSelection() { return ReadFiles(state_->List3); }
+
+bool TelemetryModel::ReadFiles(const QStringList& paths) {
+    bool lastRead = true;
+    for (int k = 0; k < paths.size(); ++k) {
+        const QString path = paths[k];  // a copy: a handler may change the list
+        state_->CurrentFile = path;
+        emit readStarted(k, path);
+        emit statusChanged(path);
+        emit eventsDue();
+        lastRead = !ReadFile(k, path).error;
+    }
+    return lastRead;
+}
+
+KissReadSummary TelemetryModel::ReadFile(int index, const QString& path) {
+    readingPath_ = path;
+    const int before = KeepsRecords() ? state_->decoder->Store.RecordCount : 0;
+    const KissReadSummary summary = sink_ ? LoadKissFile(LocalPath(path), Frame(), *host_, *sink_)
+                                          : LoadKissFile(LocalPath(path), *state_->decoder, *host_);
+    NoteAppended(before);
+    if (index < 0) return summary;  // read again for the spacecraft switch: Reread refreshes
+    ShowWhatFailedReadAppended(summary);
+    emit fileRead(index, path, summary);
+    return summary;
+}
+
+void TelemetryModel::ShowWhatFailedReadAppended(const KissReadSummary& summary) {
+    // The reader refreshes only after a read without error; records that a
+    // failed read appended must show as well, so that the display always
+    // matches the store.
+    if (KeepsRecords() && summary.error && summary.beaconsDecoded > 0) emit recordsLoaded();
+}
+
+void TelemetryModel::NoteAppended(int countBefore) {
+    if (!KeepsRecords()) return;
+    const int count = state_->decoder->Store.RecordCount;
+    if (count > countBefore) emit recordsAppended(countBefore + 1, count);
+}
+
+bool TelemetryModel::Reread() {
+    ResetRecords();
+    // Before any file, the empty path fails and the reader says so.
+    const bool read = live_                   ? RereadReceptionLog()
+                      : state_->List3.isEmpty() ? !ReadFile(-1, state_->CurrentFile).error
+                                                : ReadSelection();
+    if (!read) emit recordsLoaded();
+    return read;
+}
+
+KissReadSummary TelemetryModel::ReadDevice(QIODevice& device, const QString& name, OverlongFrames overlong,
+                                           qint64 chunkBytes) {
+    readingPath_ = name;
+    const int before = KeepsRecords() ? state_->decoder->Store.RecordCount : 0;
+    host_->ShowWaitCursor();
+    host_->PumpEvents();
+    DropCounter drops(*this);
+    const KissParserPolicy policy{overlong, &drops};
+    std::optional<KissParser> parser;
+    if (sink_) {
+        parser.emplace(Frame(), *host_, *sink_, policy);
+    } else {
+        parser.emplace(*state_->decoder, *host_, policy);
+    }
+    std::optional<Error> error;
+    while (!error) {
+        const QByteArray chunk = device.read(chunkBytes);
+        if (chunk.isEmpty()) break;
+        error = parser->Feed(std::span(reinterpret_cast<const std::uint8_t*>(chunk.constData()),
+                                       static_cast<std::size_t>(chunk.size())));
+    }
+    if (!error) error = parser->Finish();
+    KissReadSummary summary = parser->Summary();
+    if (error) {
+        // Named as the file reader names its file.
+        error->description += " in \"" + LocalPath(name) + "\"";
+        summary.error = error;
+        host_->ShowNormalCursor();
+        host_->ShowMessage(KissErrorMessage(*error));
+    } else {
+        host_->PostLoadRefresh();
+    }
+    NoteAppended(before);
+    ShowWhatFailedReadAppended(summary);
+    return summary;
+}
+
+// ---------------------------------------------------------------------------
+// Pasted text
+
+void TelemetryModel::ScanPaste(std::string_view text) {
+    if (!KeepsRecords()) return;  // pasted lines become records of the store
+    ScanPastedText(text, *state_->decoder, state_->paste, *host_);
+}
+
+PasteHost& TelemetryModel::PasteReports() { return *host_; }
+
+// ---------------------------------------------------------------------------
+// Live link
+
+LiveReceiver& TelemetryModel::MakeLink(const LiveOptions& options) {
+    Disconnect();
+    liveStoreFull_ = false;
+    liveLogProblem_.clear();
+    live_ = std::make_unique<LiveReceiver>(options);
+    if (!KeepsRecords()) return *live_;  // its users take the beacons from its own signals
+
+    ResetRecords();
+    SetSelection({});
+    state_->CurrentFile = live_->LogPath();  // empty until the log's name is known
+    const auto changed = [this] {
+        if (!live_->LogPath().isEmpty()) state_->CurrentFile = live_->LogPath();
+        emit linkChanged();
+    };
+    connect(live_.get(), &LiveReceiver::beaconDecoded, this, &TelemetryModel::OnLiveBeacon);
+    connect(live_.get(), &LiveReceiver::hexLine, this, &TelemetryModel::OnLiveHexLine);
+    connect(live_.get(), &LiveReceiver::statusChanged, this, changed);
+    connect(live_.get(), &LiveReceiver::countsChanged, this, changed);
+    connect(live_.get(), &LiveReceiver::logFailed, this, [this, changed](const QString& path, const QString& reason) {
+        liveLogProblem_ = QStringLiteral("cannot write %1: %2").arg(path, reason);
+        changed();
+    });
+    connect(live_.get(), &LiveReceiver::logRecovered, this, [this, changed] {
+        liveLogProblem_.clear();
+        changed();
+    });
+    return *live_;
+}
+
+void TelemetryModel::Disconnect() {
+    if (!live_) return;
+    live_->Stop();  // reads what has arrived, then flushes and closes the log
+    if (KeepsRecords() && !live_->LogPath().isEmpty()) state_->CurrentFile = live_->LogPath();
+    emit linkStopped();
+    live_.reset();
+}
+
+void TelemetryModel::OnLiveBeacon(const TelemetryRecord& record) {
+    if (liveHeld_) return;  // the reception log being read again holds it
+    RecordStore& store = state_->decoder->Store;
+    if (store.RecordCount >= kStoreCapacity) {
+        liveStoreFull_ = true;  // the frame is logged all the same
+        emit linkChanged();
+        return;
+    }
+    store.Records[static_cast<std::size_t>(++store.RecordCount)] = record;
+    ++store.AppendCount;
+    emit recordsAppended(store.RecordCount, store.RecordCount);
+}
+
+void TelemetryModel::OnLiveHexLine(const QByteArray& line) {
+    if (!liveHeld_) emit hexLine(line);
+}
+
+// The spacecraft switch while connected: the link decodes the other
+// spacecraft from now on, and the reception log is read again. Beacons
+// reported during that read are in the log already and come from the read.
+bool TelemetryModel::RereadReceptionLog() {
+    liveStoreFull_ = false;
+    if (!QFileInfo::exists(state_->CurrentFile)) {
+        emit recordsLoaded();
+        return true;
+    }
+    liveHeld_ = true;
+    const bool read = !ReadFile(-1, state_->CurrentFile).error;
+    liveHeld_ = false;
+    liveStoreFull_ = state_->decoder->Store.RecordCount >= kStoreCapacity;
+    return read;
+}
+
+}  // namespace palux
