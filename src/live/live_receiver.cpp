@@ -12,7 +12,7 @@ namespace {
 constexpr qint64 kSliceBytes = 16 * 1024;  // about 60 beacons, well under a full store
 // A burst is read for at most this long, then the event loop runs again, so
 // that a window showing the beacons keeps answering.
-constexpr qint64 kTurnMs = 10;
+constexpr qint64 kTurnMs = 5;
 
 }  // namespace
 
@@ -81,7 +81,13 @@ void LiveReceiver::EndOfDevice() {
 
 void LiveReceiver::OnReadyRead() {
     // During a burst the next slice is already due and reads these bytes too.
-    if (!sliceTimer_.isActive()) ReadSlice();
+    if (sliceTimer_.isActive()) return;
+    // A few frames are read at once; a burst in turns from the timer.
+    if (device_ && device_->bytesAvailable() > kSliceBytes) {
+        sliceTimer_.start();
+    } else {
+        ReadSlice();
+    }
 }
 
 void LiveReceiver::ReadSlice() {
