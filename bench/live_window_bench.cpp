@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include <time.h>
@@ -19,6 +20,8 @@
 #include "live/live_receiver.h"
 #include "local_tcp.h"
 #include "mklog/log_generator.h"
+#include "readers/kiss_reader.h"
+#include "readers/reader_host.h"
 
 namespace {
 
@@ -95,10 +98,15 @@ int main(int argc, char** argv) {
     window.Disconnect();
     sender.join();
     ::close(server);
+    // Logged completely as well as shown.
+    auto readBack = std::make_unique<palux::DecoderState>();
+    palux::NullReaderHost host;
+    const long logged =
+        palux::LoadKissFile(dir.filePath(QStringLiteral("burst.kss")).toStdString(), *readBack, host).beaconsDecoded;
     std::printf("window, burst of %ld beacons (%.2f MB) over local TCP: %ld shown in %.0f ms; "
                 "longest gap between 1 ms timer ticks %.1f ms, of which the window's own CPU time at most %.1f ms "
-                "(Connect itself took %.1f ms)\n",
+                "(Connect itself took %.1f ms); reception log read back: %ld beacons\n",
                 beacons, static_cast<double>(log.bytes.size()) / 1e6, shown, total,
-                std::chrono::duration<double, std::milli>(longest).count(), longestCpu, connectMs);
-    return shown == beacons ? 0 : 1;
+                std::chrono::duration<double, std::milli>(longest).count(), longestCpu, connectMs, logged);
+    return shown == beacons && logged == beacons ? 0 : 1;
 }

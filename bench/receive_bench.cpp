@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -56,6 +57,19 @@ QProcess* StartReceive(const QString& program, int port, const QString& log) {
     return p;
 }
 
+// CPU seconds that the threads of a running process have used so far.
+double TaskCpuSeconds(qint64 pid) {
+    namespace fs = std::filesystem;
+    long long ns = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        long long run = 0;
+        if (stat >> run) ns += run;
+    }
+    return static_cast<double>(ns) / 1e9;
+}
+
 // CPU seconds (user and system) of the children waited for so far.
 double ChildCpuSeconds() {
     rusage usage{};
@@ -69,14 +83,19 @@ void Burst(const QString& program, const palux::GeneratedLog& log, const QTempor
     int port = 0;
     const int server = Listen(port);
     std::atomic<long long> acceptedNs{0};
+    std::atomic<qint64> pid{0};
+    double cpuAtAccept = 0;  // the program's start-up and connecting
     std::thread sender([&] {
         const int client = ::accept(server, nullptr, nullptr);
         acceptedNs = Clock::now().time_since_epoch().count();
+        while (pid == 0) std::this_thread::yield();
+        cpuAtAccept = TaskCpuSeconds(pid);
         SendAll(client, log.bytes);
         ::close(client);
     });
     const QString logPath = dir.filePath(QStringLiteral("burst.kss"));
     std::unique_ptr<QProcess> p(StartReceive(program, port, logPath));
+    pid = p->processId();
     p->waitForFinished(-1);
     const auto end = Clock::now().time_since_epoch().count();
     sender.join();
@@ -89,11 +108,12 @@ void Burst(const QString& program, const palux::GeneratedLog& log, const QTempor
     palux::NullReaderHost host;
     const auto summary = palux::LoadKissFile(logPath.toStdString(), *state, host);
     const QByteArray err = p->readAllStandardError();
+    const double burstCpu = cpu - cpuAtAccept;
     std::printf("burst of %ld beacons, %.2f MB over local TCP: %.1f ms from accept to exit, %.1f MB/s; "
-                "CPU time of the whole run (start-up included) %.1f ms, %.1f MB per CPU second; "
+                "CPU time from accept to exit %.1f ms, %.1f MB per CPU second (whole run with start-up %.1f ms); "
                 "reception log read back: %ld beacons, exit code %d\n",
-                log.counts.beacons[0], mb, seconds * 1e3, mb / seconds, cpu * 1e3, mb / cpu, summary.beaconsDecoded,
-                p->exitCode());
+                log.counts.beacons[0], mb, seconds * 1e3, mb / seconds, burstCpu * 1e3, mb / burstCpu, cpu * 1e3,
+                summary.beaconsDecoded, p->exitCode());
     std::printf("  %s", err.split('\n').at(err.split('\n').size() - 2).constData());
     std::printf("\n");
 }

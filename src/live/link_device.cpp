@@ -9,7 +9,8 @@ namespace {
 
 // What a device keeps unread at most. A faster peer is held back by the
 // link's own flow control (TCP's window) instead of filling our memory.
-constexpr qint64 kReadBufferSize = 1 << 20;
+// It is also what is read in one go, without turns, when the link ends.
+constexpr qint64 kReadBufferSize = 256 * 1024;
 
 class TcpLinkDevice : public LinkDevice {
 public:

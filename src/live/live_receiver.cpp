@@ -12,7 +12,7 @@ namespace {
 constexpr qint64 kSliceBytes = 16 * 1024;  // about 60 beacons, well under a full store
 // A burst is read for at most this long, then the event loop runs again, so
 // that a window showing the beacons keeps answering.
-constexpr qint64 kTurnMs = 10;
+constexpr qint64 kTurnMs = 5;
 
 }  // namespace
 
@@ -22,6 +22,9 @@ LiveReceiver::LiveReceiver(LiveOptions options, QObject* parent)
     qRegisterMetaType<palux::LiveCounts>();
     state_->SpacecraftId = options_.spacecraftId;
     buffer_.resize(kSliceBytes);
+    sliceTimer_.setSingleShot(true);
+    sliceTimer_.setInterval(0);
+    connect(&sliceTimer_, &QTimer::timeout, this, &LiveReceiver::ReadSlice);
     connection_ = new LinkConnection(options_.link, options_.timings, options_.reconnect, this);
     connect(connection_, &LinkConnection::statusChanged, this, [this](const LinkStatus& status) {
         counts_.reconnects = connection_->Reconnects();
@@ -56,7 +59,7 @@ void LiveReceiver::ReadFrom(QIODevice* device) {
     device_ = device;
     NewParser();
     peerTimePending_ = false;
-    readConnection_ = connect(device, &QIODevice::readyRead, this, &LiveReceiver::ReadSlice);
+    readConnection_ = connect(device, &QIODevice::readyRead, this, &LiveReceiver::OnReadyRead);
     if (device->bytesAvailable() > 0) ReadSlice();
 }
 
@@ -69,14 +72,25 @@ void LiveReceiver::EndOfDevice() {
     if (!device_) return;
     ReadAll();
     disconnect(readConnection_);
+    sliceTimer_.stop();
     device_ = nullptr;
     parser_.reset();  // a frame still open was cut off: it is not whole
     peerTimePending_ = false;
     emit countsChanged(counts_);
 }
 
+void LiveReceiver::OnReadyRead() {
+    // During a burst the next slice is already due and reads these bytes too.
+    if (sliceTimer_.isActive()) return;
+    // A few frames are read at once; a burst in turns from the timer.
+    if (device_ && device_->bytesAvailable() > kSliceBytes) {
+        sliceTimer_.start();
+    } else {
+        ReadSlice();
+    }
+}
+
 void LiveReceiver::ReadSlice() {
-    slicePending_ = false;
     if (!device_) return;
     hexWanted_ = isSignalConnected(QMetaMethod::fromSignal(&LiveReceiver::hexLine));
     const LiveCounts before = counts_;
@@ -88,11 +102,11 @@ void LiveReceiver::ReadSlice() {
         Feed(std::span(reinterpret_cast<const std::uint8_t*>(buffer_.constData()), static_cast<std::size_t>(n)));
     }
     if (counts_.bytes != before.bytes) emit countsChanged(counts_);
-    // More is waiting: read it after the event loop has had its turn.
-    if (device_ && device_->bytesAvailable() > 0 && !slicePending_) {
-        slicePending_ = true;
-        QMetaObject::invokeMethod(this, &LiveReceiver::ReadSlice, Qt::QueuedConnection);
-    }
+    // More is waiting: read it after the event loop has had its turn. A
+    // zero timer rather than a queued call: Qt's event loop lets timers
+    // wait while socket and posted events keep coming, so a burst read
+    // from those would hold back the window's timers until it ends.
+    if (device_ && device_->bytesAvailable() > 0) sliceTimer_.start();
 }
 
 void LiveReceiver::ReadAll() {

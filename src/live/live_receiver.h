@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include "decoding/decoder_state.h"
 #include "live/link_connection.h"
@@ -115,6 +116,7 @@ private:
 
     // A fresh stream: the live framing rules, this receiver as host and observer.
     void NewParser();
+    void OnReadyRead();
     void ReadSlice();
     // Reports a failing log once, and its recovery.
     void NoteLog(const std::optional<LogProblem>& problem);
@@ -130,10 +132,10 @@ private:
     QPointer<QIODevice> device_;
     QMetaObject::Connection readConnection_;
     QByteArray buffer_;
+    QTimer sliceTimer_;  // zero interval: the next slice
     LiveCounts counts_;
     bool peerTimePending_ = false;
     bool logFailing_ = false;
-    bool slicePending_ = false;
     bool hexWanted_ = false;
 };
 

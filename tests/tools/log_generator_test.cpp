@@ -34,6 +34,43 @@ TEST(AppendKissFrame, EscapesFendAndFescInOwnFends) {
     EXPECT_EQ(out, (std::vector<std::uint8_t>{0xC0, 0x00, 0xDB, 0xDC, 0x41, 0xDB, 0xDD, 0xDC, 0xDD, 0xC0}));
 }
 
+// C0 and DB at every place of an eight-byte word and in the bytes after the
+// last whole word, alone and in runs, next to bytes that differ from them by
+// one bit: each escaped exactly where it stands.
+TEST(AppendKissFrame, EscapesSpecialBytesWhereverTheyStand) {
+    const auto escaped = [](const std::vector<std::uint8_t>& frame) {
+        std::vector<std::uint8_t> out{0xC0};
+        for (const std::uint8_t b : frame) {
+            if (b == 0xC0) {
+                out.insert(out.end(), {0xDB, 0xDC});
+            } else if (b == 0xDB) {
+                out.insert(out.end(), {0xDB, 0xDD});
+            } else {
+                out.push_back(b);
+            }
+        }
+        out.push_back(0xC0);
+        return out;
+    };
+    for (const std::uint8_t special : {std::uint8_t{0xC0}, std::uint8_t{0xDB}}) {
+        for (std::size_t size = 0; size <= 26; ++size) {
+            for (std::size_t at = 0; at < size; ++at) {
+                std::vector<std::uint8_t> frame(size, static_cast<std::uint8_t>(special ^ 0x01));
+                frame[at] = special;
+                std::vector<std::uint8_t> out{0x55};  // appended after what is there
+                AppendKissFrame(out, frame);
+                std::vector<std::uint8_t> want = escaped(frame);
+                want.insert(want.begin(), 0x55);
+                EXPECT_EQ(out, want) << "size " << size << ", at " << at << ", byte " << int{special};
+            }
+            const std::vector<std::uint8_t> all(size, special);
+            std::vector<std::uint8_t> out;
+            AppendKissFrame(out, all);
+            EXPECT_EQ(out, escaped(all)) << "size " << size << ", all " << int{special};
+        }
+    }
+}
+
 TEST(BeaconFrame, CarriesTagAndIdWhereTheReaderLooks) {
     std::array<double, kFieldCount> values{}, encoded{};
     const std::vector<std::uint8_t> f = BeaconFrame(107, values, encoded);
