@@ -1,11 +1,76 @@
 #include "timeseries/line_protocol.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
 namespace palux {
 namespace {
+
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> MakeDigitPairs() {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return t;
+}
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
+
+// Writes the decimal digits of n so that they end just before `end`;
+// returns where they begin.
+char* DigitsBefore(char* end, std::uint64_t n) {
+    while (n >= 100) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs.data() + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs.data() + 2 * n, 2);
+    } else {
+        *--end = static_cast<char>('0' + n);
+    }
+    return end;
+}
+
+// The plain std::to_chars text of a finite value that is no whole number,
+// when that text is in fixed notation, as it is for every value of a
+// beacon; nullptr when std::to_chars would choose the exponent form. The
+// shortest digits come from the Dragonbox algorithm, which finds the same
+// digits as the standard library's Ryu in about half the time.
+char* FixedShortestChars(char* out, double v) {
+    const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(v));  // significand * 10^exponent
+    char digits[24];
+    char* const digitsEnd = digits + sizeof digits;
+    const char* const first = DigitsBefore(digitsEnd, decimal.significand);
+    const int n = static_cast<int>(digitsEnd - first);
+    const int before = n + decimal.exponent;  // digits before the point
+    if (decimal.exponent >= 0) return nullptr;  // a whole number
+    // std::to_chars takes the shorter form, the fixed one when both are as long.
+    const int fixedLength = before > 0 ? n + 1 : n + 2 - before;
+    const int exponent = before - 1;
+    const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + (exponent <= -100 || exponent >= 100 ? 3 : 2);
+    if (fixedLength > scientificLength) return nullptr;
+    if (v < 0) *out++ = '-';
+    if (before > 0) {
+        std::memcpy(out, first, static_cast<std::size_t>(before));
+        out += before;
+        *out++ = '.';
+        std::memcpy(out, first + before, static_cast<std::size_t>(n - before));
+        return out + (n - before);
+    }
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', static_cast<std::size_t>(-before));
+    out += -before;
+    std::memcpy(out, first, static_cast<std::size_t>(n));
+    return out + n;
+}
 
 // The shortest text that reads back as exactly v. Whole numbers, which most
 // fields hold, take the much faster integer conversion (a float in the line
@@ -15,10 +80,15 @@ char* AppendNumber(char* out, double v) {
     if (v == std::trunc(v) && std::fabs(v) < kExactIntegers && !(v == 0 && std::signbit(v))) {
         return std::to_chars(out, out + 24, static_cast<std::int64_t>(v)).ptr;
     }
+    if (std::isfinite(v)) {
+        if (char* end = FixedShortestChars(out, v)) return end;
+    }
     return std::to_chars(out, out + 24, v).ptr;  // at most "-1.2345678901234567e-308"
 }
 
 }  // namespace
+
+int ShortestNumberChars(double v, char* out) { return static_cast<int>(AppendNumber(out, v) - out); }
 
 std::string EscapeLineProtocolName(std::string_view name) {
     std::string out;

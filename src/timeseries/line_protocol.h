@@ -15,6 +15,11 @@ namespace palux {
 
 inline constexpr std::string_view kMeasurement = "palux_beacon";
 
+// The bytes of std::to_chars(out, out + 24, v): the shortest text that
+// reads back as exactly v, in fixed notation unless the exponent form is
+// shorter, made faster. Returns the number of bytes (at most 24).
+int ShortestNumberChars(double v, char* out);
+
 // A measurement name, tag key, tag value or field key with the characters
 // that the line protocol reads as separators (comma, equals sign, space)
 // escaped by a backslash.
