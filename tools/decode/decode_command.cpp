@@ -180,12 +180,15 @@ public:
     std::size_t logIndex = 0;
 
     std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t frameOffset) override {
-        if (unique != nullptr && !unique->Keep(state, logIndex, frameOffset)) {
+        // The --unique table is read while the beacon is decoded; a beacon
+        // left out is decoded for nothing, and its record slot used again.
+        const std::uint64_t hash = unique != nullptr ? unique->Prepare(state) : 0;
+        TelemetryRecord& record = batches_ ? batches_->Slot() : record_;
+        DecodeRecord(state, record);
+        if (unique != nullptr && !unique->Keep(state, hash, logIndex, frameOffset)) {
             ++leftOut;
             return std::nullopt;
         }
-        TelemetryRecord& record = batches_ ? batches_->Slot() : record_;
-        DecodeRecord(state, record);
         ++records;
         if (request_.tlmRecord && records == *request_.tlmRecord) tlmRecord = record;
         if (batches_) {
