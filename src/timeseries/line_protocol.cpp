@@ -111,16 +111,24 @@ LineProtocolWriter::LineProtocolWriter(std::string_view spacecraftName)
     scratch_.resize(longest);
 }
 
-const LineProtocolWriter::RememberedText& LineProtocolWriter::TextOf(std::size_t field, double v) {
+char* LineProtocolWriter::PutNumber(char* at, std::size_t field, double v) {
+    FieldMemory& memory = memory_[field];
+    if (!memory.remembers) return AppendNumber(at, v);
     std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     const std::uint64_t mixed = bits * 0x9E3779B97F4A7C15ull;
     RememberedText& slot = remembered_[field * kRemembered + (mixed >> 56)];
-    if (slot.length == 0 || std::memcmp(&slot.value, &v, sizeof v) != 0) {
+    const bool found = slot.length != 0 && std::memcmp(&slot.value, &v, sizeof v) == 0;
+    if (!found) {
         slot.value = v;
         slot.length = static_cast<std::uint8_t>(AppendNumber(slot.text, v) - slot.text);
     }
-    return slot;
+    if (memory.looked < kTrialValues) {
+        memory.found += found ? 1 : 0;
+        if (++memory.looked == kTrialValues) memory.remembers = memory.found * 2 >= kTrialValues;
+    }
+    std::memcpy(at, slot.text, sizeof slot.text);  // the whole slot: one fixed-size copy
+    return at + slot.length;
 }
 
 void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) {
@@ -140,8 +148,7 @@ void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& re
         if (!first) *at++ = ',';
         first = false;
         put(keys_[i]);
-        const RememberedText& text = TextOf(i, v);
-        put({text.text, text.length});
+        at = PutNumber(at, i, v);
     }
     *at++ = ' ';
     at = std::to_chars(at, at + 24, timeNs).ptr;

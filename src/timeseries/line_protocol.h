@@ -46,11 +46,23 @@ private:
         char text[24];
     };
     static constexpr std::size_t kRemembered = 256;
-    const RememberedText& TextOf(std::size_t field, double v);
+    // A field whose values are mostly new (a position, a current) gains
+    // nothing from its table and loses a cache miss per value: after its
+    // first kTrialValues values, a field that found fewer than half of them
+    // in its table makes each text afresh.
+    static constexpr int kTrialValues = 4096;
+    struct FieldMemory {
+        int looked = 0;
+        int found = 0;
+        bool remembers = true;
+    };
+    // Appends the text of value v of `field` at `at`; returns its end.
+    char* PutNumber(char* at, std::size_t field, double v);
 
     std::string prefix_;                         // measurement, tag set and the space before the fields
     std::array<std::string, kFieldCount> keys_;  // escaped caption and "="
     std::vector<RememberedText> remembered_;     // kRemembered per field
+    std::array<FieldMemory, kFieldCount> memory_{};
     std::string scratch_;                        // room for the longest point
 };
 
