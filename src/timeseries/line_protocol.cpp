@@ -21,22 +21,40 @@ constexpr std::array<char, 200> MakeDigitPairs() {
 }
 constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
 
+void PutPair(char* at, std::uint64_t n) { std::memcpy(at, kDigitPairs.data() + 2 * n, 2); }
+
 // Writes the decimal digits of n so that they end just before `end`;
-// returns where they begin.
+// returns where they begin. Eight digits at a time, as four pairs that do
+// not wait for one another.
 char* DigitsBefore(char* end, std::uint64_t n) {
+    while (n >= 100000000) {
+        const std::uint64_t eight = n % 100000000;
+        n /= 100000000;
+        const std::uint64_t high = eight / 10000;
+        const std::uint64_t low = eight % 10000;
+        end -= 8;
+        PutPair(end, high / 100);
+        PutPair(end + 2, high % 100);
+        PutPair(end + 4, low / 100);
+        PutPair(end + 6, low % 100);
+    }
     while (n >= 100) {
         end -= 2;
-        std::memcpy(end, kDigitPairs.data() + 2 * (n % 100), 2);
+        PutPair(end, n % 100);
         n /= 100;
     }
     if (n >= 10) {
         end -= 2;
-        std::memcpy(end, kDigitPairs.data() + 2 * n, 2);
+        PutPair(end, n);
     } else {
         *--end = static_cast<char>('0' + n);
     }
     return end;
 }
+
+// Room that FixedShortestChars needs at `out`: it copies in fixed-size
+// pieces, past the end of the text.
+constexpr std::size_t kFixedRoom = 64;
 
 // The plain std::to_chars text of a finite value that is no whole number,
 // when that text is in fixed notation, as it is for every value of a
@@ -45,31 +63,29 @@ char* DigitsBefore(char* end, std::uint64_t n) {
 // digits as the standard library's Ryu in about half the time.
 char* FixedShortestChars(char* out, double v) {
     const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(v));  // significand * 10^exponent
-    char digits[24];
-    char* const digitsEnd = digits + sizeof digits;
-    const char* const first = DigitsBefore(digitsEnd, decimal.significand);
-    const int n = static_cast<int>(digitsEnd - first);
-    const int before = n + decimal.exponent;  // digits before the point
     if (decimal.exponent >= 0) return nullptr;  // a whole number
+    // The digits end at 32, so that 24 bytes can be read from any of them.
+    char digits[64];
+    char* const digitsEnd = digits + 32;
+    const char* const first = DigitsBefore(digitsEnd, decimal.significand);
+    const int n = static_cast<int>(digitsEnd - first);  // at most 17
+    const int before = n + decimal.exponent;           // digits before the point
     // std::to_chars takes the shorter form, the fixed one when both are as long.
     const int fixedLength = before > 0 ? n + 1 : n + 2 - before;
     const int exponent = before - 1;
     const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + (exponent <= -100 || exponent >= 100 ? 3 : 2);
-    if (fixedLength > scientificLength) return nullptr;
-    if (v < 0) *out++ = '-';
+    if (fixedLength > scientificLength) return nullptr;  // so below, at most 4 zeros follow the point
+    *out = '-';
+    out += v < 0 ? 1 : 0;
     if (before > 0) {
-        std::memcpy(out, first, static_cast<std::size_t>(before));
-        out += before;
-        *out++ = '.';
-        std::memcpy(out, first + before, static_cast<std::size_t>(n - before));
-        return out + (n - before);
+        std::memcpy(out, first, 24);
+        out[before] = '.';
+        std::memcpy(out + before + 1, first + before, 24);
+        return out + n + 1;
     }
-    *out++ = '0';
-    *out++ = '.';
-    std::memset(out, '0', static_cast<std::size_t>(-before));
-    out += -before;
-    std::memcpy(out, first, static_cast<std::size_t>(n));
-    return out + n;
+    std::memcpy(out, "0.0000", 6);
+    std::memcpy(out + 2 - before, first, 24);
+    return out + fixedLength;
 }
 
 // The shortest text that reads back as exactly v. Whole numbers, which most
@@ -81,7 +97,11 @@ char* AppendNumber(char* out, double v) {
         return std::to_chars(out, out + 24, static_cast<std::int64_t>(v)).ptr;
     }
     if (std::isfinite(v)) {
-        if (char* end = FixedShortestChars(out, v)) return end;
+        char text[kFixedRoom];
+        if (const char* end = FixedShortestChars(text, v)) {
+            std::memcpy(out, text, 24);
+            return out + (end - text);
+        }
     }
     return std::to_chars(out, out + 24, v).ptr;  // at most "-1.2345678901234567e-308"
 }
@@ -89,6 +109,8 @@ char* AppendNumber(char* out, double v) {
 }  // namespace
 
 int ShortestNumberChars(double v, char* out) { return static_cast<int>(AppendNumber(out, v) - out); }
+
+constexpr std::size_t kKeyPiece = 16;
 
 std::string EscapeLineProtocolName(std::string_view name) {
     std::string out;
@@ -107,8 +129,11 @@ LineProtocolWriter::LineProtocolWriter(std::string_view spacecraftName)
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         keys_[i] = EscapeLineProtocolName(kFieldTable[i].caption) + "=";
         longest += 1 + keys_[i].size() + 24;  // the comma, the key and its number
+        // Copied kKeyPiece bytes at a time: padded to whole pieces.
+        keyLengths_[i] = keys_[i].size();
+        keys_[i].resize((keyLengths_[i] + kKeyPiece - 1) / kKeyPiece * kKeyPiece, ' ');
     }
-    scratch_.resize(longest);
+    scratch_.resize(longest + kKeyPiece);
 }
 
 char* LineProtocolWriter::PutNumber(char* at, std::size_t field, double v) {
@@ -147,7 +172,9 @@ void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& re
         if (!std::isfinite(v)) continue;
         if (!first) *at++ = ',';
         first = false;
-        put(keys_[i]);
+        const std::string& key = keys_[i];
+        for (std::size_t k = 0; k < key.size(); k += kKeyPiece) std::memcpy(at + k, key.data() + k, kKeyPiece);
+        at += keyLengths_[i];
         at = PutNumber(at, i, v);
     }
     *at++ = ' ';

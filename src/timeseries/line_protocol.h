@@ -60,7 +60,8 @@ private:
     char* PutNumber(char* at, std::size_t field, double v);
 
     std::string prefix_;                         // measurement, tag set and the space before the fields
-    std::array<std::string, kFieldCount> keys_;  // escaped caption and "="
+    std::array<std::string, kFieldCount> keys_;  // escaped caption and "=", padded to whole pieces
+    std::array<std::size_t, kFieldCount> keyLengths_{};
     std::vector<RememberedText> remembered_;     // kRemembered per field
     std::array<FieldMemory, kFieldCount> memory_{};
     std::string scratch_;                        // room for the longest point
