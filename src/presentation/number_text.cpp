@@ -191,8 +191,8 @@ int TwoDecimalChars(double v, char separator, char* out) {
     // near a half, large values and non-finite values take the general path.
     const double x = std::fabs(v) * 100.0;
     if (x < 1e12) {
-        const double whole = std::floor(x);
-        const double fraction = x - whole;
+        const auto whole = static_cast<std::int64_t>(x);  // x >= 0: the floor
+        const double fraction = x - static_cast<double>(whole);
         if (std::fabs(fraction - 0.5) > x * 1e-13) {
             const auto hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
             return WriteHundredths(v < 0 && hundredths != 0, hundredths, separator, out);
