@@ -35,8 +35,8 @@ TEST_P(RecordBatchesTest, WritesEveryRecordInOrderWithinTheBatchesRoom) {
             TelemetryRecord& slot = batches.Slot();
             slot.Value[0] = static_cast<double>(k);
             slot.Time = "2016-10-05 17:49:" + std::to_string(k);
+            ++committed;  // before the writer can see it
             batches.Commit();
-            ++committed;
         }
         batches.Finish();
         ASSERT_EQ(numbers.size(), count);
