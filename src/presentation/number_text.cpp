@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "decoding/digit_pairs.h"
+
 namespace palux {
 namespace {
 
@@ -47,19 +49,6 @@ int CopyText(std::string_view text, char* out) {
     return static_cast<int>(text.size());
 }
 
-// "00" to "99", two characters each.
-constexpr std::array<char, 200> MakeDigitPairs() {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}
-constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
-
-void CopyPair(std::uint64_t n, char* out) { std::memcpy(out, kDigitPairs.data() + 2 * n, 2); }
-
 constexpr std::array<std::uint64_t, 20> MakePowersOfTen() {
     std::array<std::uint64_t, 20> p{};
     p[0] = 1;
@@ -78,22 +67,13 @@ int DigitCount(std::uint64_t n) {
 // Writes [-]hundredths/100 <separator> hundredths%100, two digits at a time
 // from the end.
 int WriteHundredths(bool negative, std::uint64_t hundredths, char separator, char* out) {
-    std::uint64_t whole = hundredths / 100;
+    const std::uint64_t whole = hundredths / 100;
     const int digits = DigitCount(whole);
     if (negative) *out++ = '-';
     char* at = out + digits;
     at[0] = separator;
-    CopyPair(hundredths % 100, at + 1);
-    while (whole >= 100) {
-        at -= 2;
-        CopyPair(whole % 100, at);
-        whole /= 100;
-    }
-    if (whole >= 10) {
-        CopyPair(whole, at - 2);
-    } else {
-        at[-1] = static_cast<char>('0' + whole);
-    }
+    CopyDigitPair(hundredths % 100, at + 1);
+    PutDigitsBefore(at, whole);
     return (negative ? 1 : 0) + digits + 3;
 }
 

@@ -7,21 +7,10 @@
 
 #include <fmt/format.h>
 
+#include "decoding/digit_pairs.h"
+
 namespace palux {
 namespace {
-
-// "00" to "99", two characters each.
-constexpr std::array<char, 200> MakeDigitPairs() {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}
-constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
-
-void PutPair(char* at, std::uint64_t n) { std::memcpy(at, kDigitPairs.data() + 2 * n, 2); }
 
 // Writes the decimal digits of n so that they end just before `end`;
 // returns where they begin. Eight digits at a time, as four pairs that do
@@ -33,23 +22,12 @@ char* DigitsBefore(char* end, std::uint64_t n) {
         const std::uint64_t high = eight / 10000;
         const std::uint64_t low = eight % 10000;
         end -= 8;
-        PutPair(end, high / 100);
-        PutPair(end + 2, high % 100);
-        PutPair(end + 4, low / 100);
-        PutPair(end + 6, low % 100);
+        CopyDigitPair(high / 100, end);
+        CopyDigitPair(high % 100, end + 2);
+        CopyDigitPair(low / 100, end + 4);
+        CopyDigitPair(low % 100, end + 6);
     }
-    while (n >= 100) {
-        end -= 2;
-        PutPair(end, n % 100);
-        n /= 100;
-    }
-    if (n >= 10) {
-        end -= 2;
-        PutPair(end, n);
-    } else {
-        *--end = static_cast<char>('0' + n);
-    }
-    return end;
+    return PutDigitsBefore(end, n);
 }
 
 // Room that FixedShortestChars needs at `out`: it copies in fixed-size
