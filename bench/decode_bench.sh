@@ -5,7 +5,9 @@
 #   bench/decode_bench.sh BUILD_FOLDER
 # The log is made once and kept in BUILD_FOLDER/bench-data. Each figure is
 # the best of three runs; "cpu" is user plus system time, which depends less
-# on what else the machine is doing than the wall-clock time.
+# on what else the machine is doing than the wall-clock time. The CSV and the
+# points are formatted on a second thread, so on an idle machine with two
+# cores the wall-clock time is below the cpu time; on a busy one it is not.
 set -euo pipefail
 build=${1:?usage: decode_bench.sh BUILD_FOLDER}
 data="$build/bench-data"

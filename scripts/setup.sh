@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6 libgl-dev
   libgtest-dev googletest libbenchmark-dev
+  libfmt-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
   help2man librsvg2-bin dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info man-db

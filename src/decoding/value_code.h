@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "frame_buffer.h"
 
 namespace palux {
@@ -21,18 +25,42 @@ constexpr double FullScale(int n) {
 // The factor that maps one unit of the digit string onto the range.
 constexpr double ValueScale(int n, double min, double max) { return (max - min) / FullScale(n); }
 
-// DecodeValue for whole parameters, with the scale already computed: the
-// same operations in the same order, so the same result bit for bit.
-double DecodeDigits(const FrameBufferBytes& buffer, int firstIndex, int n, double min, double scale);
+// 224^k for k = 0..6. Every entry is an exact double, so the table gives
+// the same numbers as std::pow(224.0, k).
+inline constexpr std::array<double, 7> kPowersOf224 = [] {
+    std::array<double, 7> p{};
+    double v = 1.0;
+    for (double& e : p) {
+        e = v;
+        v *= 224.0;
+    }
+    return p;
+}();
 
 // Digit of the byte at absolute buffer index b (byte - 32, may be negative).
-double RawDigit(const FrameBufferBytes& buffer, int b);
+inline double RawDigit(const FrameBufferBytes& buffer, int b) {
+    return static_cast<double>(static_cast<std::int16_t>(buffer(b)) - 32);
+}
 
 // The byte at absolute buffer index b, 0..255.
-double RawByte(const FrameBufferBytes& buffer, int b);
+inline double RawByte(const FrameBufferBytes& buffer, int b) { return static_cast<double>(buffer(b)); }
+
+// DecodeValue for whole parameters, with the scale already computed: the
+// same operations in the same order, so the same result bit for bit. Inline:
+// it runs for most fields of every beacon.
+inline double DecodeDigits(const FrameBufferBytes& buffer, int firstIndex, int n, double min, double scale) {
+    double total = 0.0;
+    for (int i = 0; i < n; ++i) {
+        total = total + (kPowersOf224[static_cast<std::size_t>(n - 1 - i)] * RawDigit(buffer, firstIndex + i)) * scale;
+    }
+    return total + min;
+}
 
 // Solar panel temperature from its 10-bit reading.
-double SolarTemp(double x);
+inline double SolarTemp(double x) {
+    if (x < 512.0) return 0.25 * x;
+    return -0.25 * (x - 1024.0);
+}
 
 // 180 * v / 3.141592645 (the beacon format's constant, not pi).
 double RadToDeg(double v);

@@ -1,6 +1,7 @@
 #include "export/csv_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "decoding/cp1252.h"
 #include "export/atomic_file.h"
@@ -42,21 +43,6 @@ void AppendTimeCell(std::string& out, const std::string& time) {
                     [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
 }
 
-void AppendRecord(std::string& out, const TelemetryRecord& record, char separator) {
-    AppendTimeCell(out, record.Time);
-    // The cells are made in one buffer and appended at once.
-    char cells[(kFieldCount - kFirstValueField) * (kTwoDecimalCharsCapacity + 1) + 3];
-    char* at = cells;
-    *at++ = ';';
-    for (int j = kFirstValueField; j < kFieldCount; ++j) {
-        at += TwoDecimalChars(record.Value[static_cast<std::size_t>(j)], separator, at);
-        *at++ = ';';
-    }
-    *at++ = '\r';
-    *at++ = '\n';
-    out.append(cells, static_cast<std::size_t>(at - cells));
-}
-
 }  // namespace
 
 std::string CsvTimeCell(const std::string& time) {
@@ -75,7 +61,33 @@ std::string CsvLineWriter::Heading(const std::array<QString, kFieldCount>& capti
 }
 
 void CsvLineWriter::AppendRecord(std::string& out, const TelemetryRecord& record) const {
-    palux::AppendRecord(out, record, separator_);
+    AppendTimeCell(out, record.Time);
+    // The cells are made in one buffer and appended at once.
+    char cells[(kFieldCount - kFirstValueField) * (kTwoDecimalCharsCapacity + 1) + 3];
+    char* at = cells;
+    *at++ = ';';
+    for (int j = kFirstValueField; j < kFieldCount; ++j) {
+        const double v = record.Value[static_cast<std::size_t>(j)];
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        LastCell& last = last_[static_cast<std::size_t>(j)];
+        if (last.length != 0 && last.bits == bits) {
+            std::memcpy(at, last.text, sizeof last.text);  // fixed size: the buffer has room
+            at += last.length;
+        } else {
+            const int length = TwoDecimalChars(v, separator_, at);
+            if (length <= static_cast<int>(sizeof last.text)) {
+                last.bits = bits;
+                last.length = length;
+                std::memcpy(last.text, at, sizeof last.text);
+            }
+            at += length;
+        }
+        *at++ = ';';
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    out.append(cells, static_cast<std::size_t>(at - cells));
 }
 
 std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions,

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "decoding/digit_pairs.h"
+
 namespace palux {
 namespace {
 
@@ -47,19 +49,6 @@ int CopyText(std::string_view text, char* out) {
     return static_cast<int>(text.size());
 }
 
-// "00" to "99", two characters each.
-constexpr std::array<char, 200> MakeDigitPairs() {
-    std::array<char, 200> t{};
-    for (int i = 0; i < 100; ++i) {
-        t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-    }
-    return t;
-}
-constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
-
-void CopyPair(std::uint64_t n, char* out) { std::memcpy(out, kDigitPairs.data() + 2 * n, 2); }
-
 constexpr std::array<std::uint64_t, 20> MakePowersOfTen() {
     std::array<std::uint64_t, 20> p{};
     p[0] = 1;
@@ -78,22 +67,13 @@ int DigitCount(std::uint64_t n) {
 // Writes [-]hundredths/100 <separator> hundredths%100, two digits at a time
 // from the end.
 int WriteHundredths(bool negative, std::uint64_t hundredths, char separator, char* out) {
-    std::uint64_t whole = hundredths / 100;
+    const std::uint64_t whole = hundredths / 100;
     const int digits = DigitCount(whole);
     if (negative) *out++ = '-';
     char* at = out + digits;
     at[0] = separator;
-    CopyPair(hundredths % 100, at + 1);
-    while (whole >= 100) {
-        at -= 2;
-        CopyPair(whole % 100, at);
-        whole /= 100;
-    }
-    if (whole >= 10) {
-        CopyPair(whole, at - 2);
-    } else {
-        at[-1] = static_cast<char>('0' + whole);
-    }
+    CopyDigitPair(hundredths % 100, at + 1);
+    PutDigitsBefore(at, whole);
     return (negative ? 1 : 0) + digits + 3;
 }
 
@@ -191,8 +171,8 @@ int TwoDecimalChars(double v, char separator, char* out) {
     // near a half, large values and non-finite values take the general path.
     const double x = std::fabs(v) * 100.0;
     if (x < 1e12) {
-        const double whole = std::floor(x);
-        const double fraction = x - whole;
+        const auto whole = static_cast<std::int64_t>(x);  // x >= 0: the floor
+        const double fraction = x - static_cast<double>(whole);
         if (std::fabs(fraction - 0.5) > x * 1e-13) {
             const auto hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
             return WriteHundredths(v < 0 && hundredths != 0, hundredths, separator, out);

@@ -1,11 +1,70 @@
 #include "timeseries/line_protocol.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
+#include "decoding/digit_pairs.h"
+
 namespace palux {
 namespace {
+
+// Writes the decimal digits of n so that they end just before `end`;
+// returns where they begin. Eight digits at a time, as four pairs that do
+// not wait for one another.
+char* DigitsBefore(char* end, std::uint64_t n) {
+    while (n >= 100000000) {
+        const std::uint64_t eight = n % 100000000;
+        n /= 100000000;
+        const std::uint64_t high = eight / 10000;
+        const std::uint64_t low = eight % 10000;
+        end -= 8;
+        CopyDigitPair(high / 100, end);
+        CopyDigitPair(high % 100, end + 2);
+        CopyDigitPair(low / 100, end + 4);
+        CopyDigitPair(low % 100, end + 6);
+    }
+    return PutDigitsBefore(end, n);
+}
+
+// Room that FixedShortestChars needs at `out`: it copies in fixed-size
+// pieces, past the end of the text.
+constexpr std::size_t kFixedRoom = 64;
+
+// The plain std::to_chars text of a finite value that is no whole number,
+// when that text is in fixed notation, as it is for every value of a
+// beacon; nullptr when std::to_chars would choose the exponent form. The
+// shortest digits come from the Dragonbox algorithm, which finds the same
+// digits as the standard library's Ryu in about half the time.
+char* FixedShortestChars(char* out, double v) {
+    const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(v));  // significand * 10^exponent
+    if (decimal.exponent >= 0) return nullptr;  // a whole number
+    // The digits end at 32, so that 24 bytes can be read from any of them.
+    char digits[64];
+    char* const digitsEnd = digits + 32;
+    const char* const first = DigitsBefore(digitsEnd, decimal.significand);
+    const int n = static_cast<int>(digitsEnd - first);  // at most 17
+    const int before = n + decimal.exponent;           // digits before the point
+    // std::to_chars takes the shorter form, the fixed one when both are as long.
+    const int fixedLength = before > 0 ? n + 1 : n + 2 - before;
+    const int exponent = before - 1;
+    const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + (exponent <= -100 || exponent >= 100 ? 3 : 2);
+    if (fixedLength > scientificLength) return nullptr;  // so below, at most 4 zeros follow the point
+    *out = '-';
+    out += v < 0 ? 1 : 0;
+    if (before > 0) {
+        std::memcpy(out, first, 24);
+        out[before] = '.';
+        std::memcpy(out + before + 1, first + before, 24);
+        return out + n + 1;
+    }
+    std::memcpy(out, "0.0000", 6);
+    std::memcpy(out + 2 - before, first, 24);
+    return out + fixedLength;
+}
 
 // The shortest text that reads back as exactly v. Whole numbers, which most
 // fields hold, take the much faster integer conversion (a float in the line
@@ -15,10 +74,21 @@ char* AppendNumber(char* out, double v) {
     if (v == std::trunc(v) && std::fabs(v) < kExactIntegers && !(v == 0 && std::signbit(v))) {
         return std::to_chars(out, out + 24, static_cast<std::int64_t>(v)).ptr;
     }
+    if (std::isfinite(v)) {
+        char text[kFixedRoom];
+        if (const char* end = FixedShortestChars(text, v)) {
+            std::memcpy(out, text, 24);
+            return out + (end - text);
+        }
+    }
     return std::to_chars(out, out + 24, v).ptr;  // at most "-1.2345678901234567e-308"
 }
 
 }  // namespace
+
+int ShortestNumberChars(double v, char* out) { return static_cast<int>(AppendNumber(out, v) - out); }
+
+constexpr std::size_t kKeyPiece = 16;
 
 std::string EscapeLineProtocolName(std::string_view name) {
     std::string out;
@@ -37,20 +107,31 @@ LineProtocolWriter::LineProtocolWriter(std::string_view spacecraftName)
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         keys_[i] = EscapeLineProtocolName(kFieldTable[i].caption) + "=";
         longest += 1 + keys_[i].size() + 24;  // the comma, the key and its number
+        // Copied kKeyPiece bytes at a time: padded to whole pieces.
+        keyLengths_[i] = keys_[i].size();
+        keys_[i].resize((keyLengths_[i] + kKeyPiece - 1) / kKeyPiece * kKeyPiece, ' ');
     }
-    scratch_.resize(longest);
+    scratch_.resize(longest + kKeyPiece);
 }
 
-const LineProtocolWriter::RememberedText& LineProtocolWriter::TextOf(std::size_t field, double v) {
+char* LineProtocolWriter::PutNumber(char* at, std::size_t field, double v) {
+    FieldMemory& memory = memory_[field];
+    if (!memory.remembers) return AppendNumber(at, v);
     std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     const std::uint64_t mixed = bits * 0x9E3779B97F4A7C15ull;
     RememberedText& slot = remembered_[field * kRemembered + (mixed >> 56)];
-    if (slot.length == 0 || std::memcmp(&slot.value, &v, sizeof v) != 0) {
+    const bool found = slot.length != 0 && std::memcmp(&slot.value, &v, sizeof v) == 0;
+    if (!found) {
         slot.value = v;
         slot.length = static_cast<std::uint8_t>(AppendNumber(slot.text, v) - slot.text);
     }
-    return slot;
+    if (memory.looked < kTrialValues) {
+        memory.found += found ? 1 : 0;
+        if (++memory.looked == kTrialValues) memory.remembers = memory.found * 2 >= kTrialValues;
+    }
+    std::memcpy(at, slot.text, sizeof slot.text);  // the whole slot: one fixed-size copy
+    return at + slot.length;
 }
 
 void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) {
@@ -69,9 +150,10 @@ void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& re
         if (!std::isfinite(v)) continue;
         if (!first) *at++ = ',';
         first = false;
-        put(keys_[i]);
-        const RememberedText& text = TextOf(i, v);
-        put({text.text, text.length});
+        const std::string& key = keys_[i];
+        for (std::size_t k = 0; k < key.size(); k += kKeyPiece) std::memcpy(at + k, key.data() + k, kKeyPiece);
+        at += keyLengths_[i];
+        at = PutNumber(at, i, v);
     }
     *at++ = ' ';
     at = std::to_chars(at, at + 24, timeNs).ptr;

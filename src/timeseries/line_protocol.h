@@ -15,6 +15,11 @@ namespace palux {
 
 inline constexpr std::string_view kMeasurement = "palux_beacon";
 
+// The bytes of std::to_chars(out, out + 24, v): the shortest text that
+// reads back as exactly v, in fixed notation unless the exponent form is
+// shorter, made faster. Returns the number of bytes (at most 24).
+int ShortestNumberChars(double v, char* out);
+
 // A measurement name, tag key, tag value or field key with the characters
 // that the line protocol reads as separators (comma, equals sign, space)
 // escaped by a backslash.
@@ -41,11 +46,24 @@ private:
         char text[24];
     };
     static constexpr std::size_t kRemembered = 256;
-    const RememberedText& TextOf(std::size_t field, double v);
+    // A field whose values are mostly new (a position, a current) gains
+    // nothing from its table and loses a cache miss per value: after its
+    // first kTrialValues values, a field that found fewer than half of them
+    // in its table makes each text afresh.
+    static constexpr int kTrialValues = 4096;
+    struct FieldMemory {
+        int looked = 0;
+        int found = 0;
+        bool remembers = true;
+    };
+    // Appends the text of value v of `field` at `at`; returns its end.
+    char* PutNumber(char* at, std::size_t field, double v);
 
     std::string prefix_;                         // measurement, tag set and the space before the fields
-    std::array<std::string, kFieldCount> keys_;  // escaped caption and "="
+    std::array<std::string, kFieldCount> keys_;  // escaped caption and "=", padded to whole pieces
+    std::array<std::size_t, kFieldCount> keyLengths_{};
     std::vector<RememberedText> remembered_;     // kRemembered per field
+    std::array<FieldMemory, kFieldCount> memory_{};
     std::string scratch_;                        // room for the longest point
 };
 

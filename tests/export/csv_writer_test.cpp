@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include "export/csv_writer.h"
+#include "export/file_forms.h"
+#include "presentation/number_text.h"
 #include "export_test_support.h"
 
 namespace palux {
@@ -106,6 +111,40 @@ TEST_F(CsvBytesTest, ValuesAsTwoDecimalTextInTheLocale) {
     const std::string prefixDe = "2016-10-05 17:49:30;3,14;0,00;-0,50;126324651851775,00;1234567,89;0,63;0,00;";
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(CrLfLines(CsvBytes(*store, captions, german))[1].substr(0, prefixDe.size()), prefixDe);
+}
+
+// The writer remembers each field's last cell; records whose values come
+// again, change sign or bits (0 and -0), round at a half, or have no two-decimal
+// form must still give, cell for cell, the QLocale-based text of each value.
+TEST(CsvLineWriter, CellsEqualTwoDecimalTextWhateverTheValuesBefore) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> columns = {
+        {0.0, -0.0, 0.0, -0.0, -0.004, 0.004, -0.004},
+        {0.005, 0.005, 1.005, 1.005, 2.675, -2.675, 0.015},
+        {nan, nan, 3.5, nan, inf, -inf, inf},
+        {1e300, 1e300, -1e300, 1e25, 1e25, 123456789012.345, 123456789012.345},
+        {4.076732413116591, 4.076732413116591, 4.0767324131165915, 4.076732413116591, 1e-300, -1e-300, 5e-324},
+        {-889370.2105521, -889370.2105521, 0.125, 0.125, 0.135, 0.145, 0.145},
+    };
+    const std::size_t records = columns.front().size();
+    for (const char* name : {"C", "de_DE", "en_US", "ja_JP", "ar_EG"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        const QLocale numbers = FileRegionalSettings(locale).numbers;
+        const CsvLineWriter writer(locale);
+        for (std::size_t r = 0; r < records; ++r) {
+            TelemetryRecord record;
+            for (std::size_t i = 3; i < kFieldCount; ++i) record.Value[i] = columns[(i - 3) % columns.size()][r];
+            std::string line;
+            writer.AppendRecord(line, record);
+            const auto cells = Cells(line);
+            ASSERT_EQ(cells.size(), static_cast<std::size_t>(kFieldCount - 2)) << name;
+            for (std::size_t i = 3; i < kFieldCount; ++i) {
+                const std::string expected = TwoDecimalText(record.Value[i], numbers).toStdString();
+                EXPECT_EQ(cells[i - 2], expected) << name << ", record " << r << ", field " << i;
+            }
+        }
+    }
 }
 
 TEST_F(CsvBytesTest, EmptyTimeLineBeginsWithTheSeparator) {

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "timeseries/influx_client.h"
 
@@ -76,6 +78,52 @@ TEST(LineProtocolWriter, WritesOneFieldPerValueInItsExactShortestForm) {
         at = end + 1;
     }
     EXPECT_EQ(fields, kFieldCount - 1);
+}
+
+std::string ToCharsText(double v) {
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, v).ptr};
+}
+
+std::string ShortestText(double v) {
+    char text[24];
+    return {text, static_cast<std::size_t>(ShortestNumberChars(v, text))};
+}
+
+TEST(ShortestNumberChars, GivesTheBytesOfToChars) {
+    const double cases[] = {
+        0.0, -0.0, 1.0, -1.0, 0.1, -0.1, 0.1 + 0.2, 0.5, 1e-3, 1.5e-3, 1.25e-4, 1e-4, 1.5e-5, 1e-5, 0.00012,
+        0.000123, 4.076732413116591, -889370.2105521, 92623.26010863669, 1475689768.805, 1e15 + 0.5,
+        4503599627370495.5, 9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 1e16, 1e21, 1e22, 1e300,
+        1.7976931348623157e308, 5e-324, 2.2250738585072014e-308, -1e-300, 123456.789e-10, 0.3, 2.0 / 3.0,
+        std::nextafter(1.0, 2.0), std::nextafter(0.01, 0.0), std::nan(""), HUGE_VAL, -HUGE_VAL,
+    };
+    for (const double v : cases) EXPECT_EQ(ShortestText(v), ToCharsText(v)) << ToCharsText(v);
+}
+
+TEST(ShortestNumberChars, GivesTheBytesOfToCharsForDecodedAndArbitraryValues) {
+    // Values as the beacon's fields give them (a digit code times a scale,
+    // plus an offset, sometimes converted), doubles of random bits, and
+    // random values of every size around the fixed notation's range.
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int k = 0; k < 300000; ++k) {
+        const double scale = static_cast<double>(next() % 5000000 + 1) / 50175.0;
+        const double decoded = static_cast<double>(next() % 50176) * scale - static_cast<double>(next() % 400);
+        double bits = 0;
+        const std::uint64_t raw = next();
+        std::memcpy(&bits, &raw, sizeof bits);
+        // 53 random bits from 2^-90 to 2^62: both sides of where the exponent form takes over.
+        const double spread = std::ldexp(static_cast<double>(raw >> 11), static_cast<int>(next() % 100) - 90);
+        for (const double v : {decoded, decoded / 3.141592645 * 180.0, decoded * 1e-6, bits, spread}) {
+            ASSERT_EQ(ShortestText(v), ToCharsText(v)) << ToCharsText(v);
+        }
+    }
 }
 
 TEST(PointClock, GivesRecordsOfOneReceptionTimeSuccessiveNanoseconds) {

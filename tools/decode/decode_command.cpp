@@ -10,6 +10,7 @@
 
 #include "decoding/decoder_state.h"
 #include "decoding/field_table.h"
+#include "decode/record_batches.h"
 #include "decode/unique_beacons.h"
 #include "decoding/frame_decoder.h"
 #include "export/csv_writer.h"
@@ -165,19 +166,37 @@ public:
     std::size_t logIndex = 0;
 
     std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t frameOffset) override {
-        if (unique != nullptr && !unique->Keep(state, logIndex, frameOffset)) {
+        // The --unique table is read while the beacon is decoded; a beacon
+        // left out is decoded for nothing, and its record slot used again.
+        const std::uint64_t hash = unique != nullptr ? unique->Prepare(state) : 0;
+        TelemetryRecord& record = batches_ ? batches_->Slot() : record_;
+        DecodeRecord(state, record);
+        if (unique != nullptr && !unique->Keep(state, hash, logIndex, frameOffset)) {
             ++leftOut;
             return std::nullopt;
         }
-        DecodeRecord(state, record_);
         ++records;
-        if (request_.tlmRecord && records == *request_.tlmRecord) tlmRecord = record_;
-        if (csv != nullptr) {
-            csvLines_.AppendRecord(csv->pending, record_);
-            csv->Pass();
+        if (request_.tlmRecord && records == *request_.tlmRecord) tlmRecord = record;
+        if (batches_) {
+            batches_->Commit();
+        } else {
+            Write(record);
         }
-        if (pointFile != nullptr || influx != nullptr) WritePoint();
         return std::nullopt;
+    }
+
+    // From here on the records are formatted and written on a second thread
+    // while the next ones are read and decoded. Not with --influx: the
+    // database client belongs to the main thread.
+    void WriteOnSecondThread() {
+        if (influx == nullptr && (csv != nullptr || pointFile != nullptr)) {
+            batches_.emplace([this](const TelemetryRecord& record) { Write(record); });
+        }
+    }
+
+    // Waits until every record taken has been written.
+    void Finish() {
+        if (batches_) batches_->Finish();
     }
 
     // The converter's host ignores the hex log, and no output holds HexDump.
@@ -190,8 +209,16 @@ public:
     std::optional<TelemetryRecord> tlmRecord;
 
 private:
-    void WritePoint() {
-        if (!points_.Make(line_, record_)) return;
+    void Write(const TelemetryRecord& record) {
+        if (csv != nullptr) {
+            csvLines_.AppendRecord(csv->pending, record);
+            csv->Pass();
+        }
+        if (pointFile != nullptr || influx != nullptr) WritePoint(record);
+    }
+
+    void WritePoint(const TelemetryRecord& record) {
+        if (!points_.Make(line_, record)) return;
         if (pointFile != nullptr) {
             pointFile->pending += line_;
             pointFile->Pass();
@@ -204,6 +231,7 @@ private:
     RecordPoints points_;
     TelemetryRecord record_;
     std::string line_;
+    std::optional<RecordBatches> batches_;  // last: its thread ends before the rest goes
 };
 
 // The report's three texts of every field for `record`, as the window's
@@ -410,6 +438,7 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     // writer; it keeps no records.
     TelemetryModel model(&writer);
     model.SetSpacecraft(request.spacecraftId);
+    writer.WriteOnSecondThread();
     bool allRead = true;
     long leftOutBefore = 0;
     QObject::connect(&model, &TelemetryModel::readStarted, [&](int k, const QString&) {
@@ -429,6 +458,7 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     QStringList paths;
     for (const std::string& log : order) paths << ArgText(log);
     model.ReadFiles(paths);
+    writer.Finish();
     if (request.tlmRecord && !writer.tlmRecord) {
         if (csv) csv->Cancel();
         if (pointFile) pointFile->Cancel();

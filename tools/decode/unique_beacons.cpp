@@ -1,10 +1,13 @@
 #include "decode/unique_beacons.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "readers/kiss_parser.h"
@@ -70,17 +73,35 @@ UniqueBeacons::UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecr
     constexpr std::size_t kLargestFirstTable = std::size_t{1} << 21;  // 32 MB
     std::size_t slots = 1024;
     while (slots < kLargestFirstTable && slots * 3 < expectedBeacons * 4) slots *= 2;
-    slots_.assign(slots, Slot{0, kEmpty});
+    slots_ = MakeSlots(slots);
+    slotCount_ = slots;
 }
 
 UniqueBeacons::~UniqueBeacons() {
     if (openFd_ >= 0) ::close(openFd_);
 }
 
-bool UniqueBeacons::Keep(const FrameState& state, std::size_t logIndex, std::uint64_t frameOffset) {
+UniqueBeacons::Slots UniqueBeacons::MakeSlots(std::size_t count) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t bytes = (count * sizeof(Slot) + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    ::madvise(memory, bytes, MADV_HUGEPAGE);  // a hint: without huge pages all works the same
+    Slot* table = static_cast<Slot*>(memory);
+    std::uninitialized_fill_n(table, count, Slot{0, kEmpty});
+    return Slots(table);
+}
+
+std::uint64_t UniqueBeacons::Prepare(const FrameState& state) const {
+    const std::uint64_t hash = HashBytes(BeaconIdentity(state));
+    __builtin_prefetch(&slots_[hash & (slotCount_ - 1)]);
+    return hash;
+}
+
+bool UniqueBeacons::Keep(const FrameState& state, std::uint64_t hash, std::size_t logIndex,
+                         std::uint64_t frameOffset) {
     const auto bytes = BeaconIdentity(state);
-    const std::uint64_t hash = HashBytes(bytes);
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slotCount_ - 1;
     std::size_t at = hash & mask;
     for (; slots_[at].place != kEmpty; at = (at + 1) & mask) {
         if (slots_[at].hash != hash) continue;
@@ -89,15 +110,18 @@ bool UniqueBeacons::Keep(const FrameState& state, std::size_t logIndex, std::uin
         ++collisions_;
     }
     slots_[at] = Slot{hash, static_cast<std::uint64_t>(logIndex) << kOffsetBits | frameOffset};
-    if (++count_ * 4 > slots_.size() * 3) Grow();
+    if (++count_ * 4 > slotCount_ * 3) Grow();
     return true;
 }
 
 void UniqueBeacons::Grow() {
-    std::vector<Slot> old(slots_.size() * 2, Slot{0, kEmpty});
+    Slots old = MakeSlots(slotCount_ * 2);
     old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
+    const std::size_t oldCount = slotCount_;
+    slotCount_ *= 2;
+    const std::size_t mask = slotCount_ - 1;
+    for (std::size_t k = 0; k < oldCount; ++k) {
+        const Slot& s = old[k];
         if (s.place == kEmpty) continue;
         std::size_t at = s.hash & mask;
         while (slots_[at].place != kEmpty) at = (at + 1) & mask;

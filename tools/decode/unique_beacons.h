@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes);
 //
 // Memory: 16 bytes per table slot (a 64-bit hash and the beacon's place in
 // its log), with 4/3 to 8/3 slots per kept beacon: 21 to 43 bytes per
-// beacon, 32 MB for a million. The beacons' bytes are not kept. When a new beacon's hash equals
+// beacon, 32 MB for a million, in huge pages where the system has them (a
+// slot is a random place in the table, so fewer pages mean fewer misses of
+// the address cache). The beacons' bytes are not kept. When a new beacon's hash equals
 // that of a kept one, the kept one is read again from its log (the logs are
 // files, read once and left unchanged) and the bytes are compared, so a hash
 // collision never leaves out a beacon that differs.
@@ -40,7 +44,16 @@ public:
     // True when the beacon in `state`, whose frame opens at `frameOffset` of
     // log `logIndex`, is the first of its kind (it is then remembered); false
     // when an equal one was kept before.
-    bool Keep(const FrameState& state, std::size_t logIndex, std::uint64_t frameOffset);
+    bool Keep(const FrameState& state, std::size_t logIndex, std::uint64_t frameOffset) {
+        return Keep(state, Prepare(state), logIndex, frameOffset);
+    }
+
+    // The same in two steps, so that the table's memory can be fetched while
+    // the caller does other work (such as decoding the beacon): Prepare
+    // gives the beacon's hash and starts loading its place in the table;
+    // Keep then decides, for the same beacon.
+    std::uint64_t Prepare(const FrameState& state) const;
+    bool Keep(const FrameState& state, std::uint64_t hash, std::size_t logIndex, std::uint64_t frameOffset);
 
     std::size_t Kept() const { return count_; }
     // Beacons whose hash matched a kept one, and those of them that differed.
@@ -54,12 +67,19 @@ private:
     };
     static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
 
+    struct FreeSlots {
+        void operator()(Slot* table) const { std::free(table); }
+    };
+    using Slots = std::unique_ptr<Slot[], FreeSlots>;
+    static Slots MakeSlots(std::size_t count);
+
     bool SameAsKept(std::span<const std::uint8_t> bytes, std::uint64_t place);
     void Grow();
 
     std::vector<std::string> logs_;
     std::uint8_t spacecraftId_;
-    std::vector<Slot> slots_;
+    Slots slots_;
+    std::size_t slotCount_ = 0;  // a power of two
     std::size_t count_ = 0;
     long comparisons_ = 0;
     long collisions_ = 0;
