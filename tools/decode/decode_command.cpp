@@ -67,6 +67,13 @@ public:
         if (pending.size() >= kPiece) Flush();
     }
 
+    // Writes what is pending and `bytes` at once: for large pieces, which
+    // gain nothing from being gathered first.
+    void Put(std::string_view bytes) {
+        Flush();
+        WriteNow(bytes);
+    }
+
     // Writes the rest and puts the file in place; false after a message.
     bool Finish(std::ostream& err) {
         Flush();
@@ -93,16 +100,19 @@ private:
     static constexpr std::size_t kPiece = 1 << 20;
 
     void Flush() {
-        if (!failed_) {
-            if (file_) {
-                failed_ = !file_->Write(pending);
-            } else {
-                out_.write(pending.data(), static_cast<std::streamsize>(pending.size()));
-                out_.flush();
-                failed_ = !out_;
-            }
-        }
+        if (!pending.empty()) WriteNow(pending);
         pending.clear();
+    }
+
+    void WriteNow(std::string_view bytes) {
+        if (failed_ || bytes.empty()) return;
+        if (file_) {
+            failed_ = !file_->Write(bytes);
+        } else {
+            out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out_.flush();
+            failed_ = !out_;
+        }
     }
 
     std::string path_;
@@ -240,14 +250,8 @@ private:
     }
 
     void WriteTexts(const RecordBatches::Texts& texts) {
-        if (csv != nullptr) {
-            csv->pending += texts[kCsvText];
-            csv->Pass();
-        }
-        if (pointFile != nullptr) {
-            pointFile->pending += texts[kPointText];
-            pointFile->Pass();
-        }
+        if (csv != nullptr) csv->Put(texts[kCsvText]);
+        if (pointFile != nullptr) pointFile->Put(texts[kPointText]);
     }
 
     // On the main thread, record by record.
@@ -472,7 +476,7 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
             const std::uintmax_t size = std::filesystem::file_size(log, ec);
             if (!ec) bytes += size;
         }
-        unique.emplace(order, request.spacecraftId, static_cast<std::size_t>(bytes / 250));
+        unique.emplace(order, static_cast<std::size_t>(bytes / 250));
         writer.unique = &*unique;
     }
 
