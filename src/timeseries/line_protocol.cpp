@@ -142,8 +142,11 @@ char* LineProtocolWriter::PutNumber(char* at, std::size_t field, double v) {
 void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) {
     // The point is made in one buffer, as long as the longest point can be,
     // and appended at once.
-    char* const point = scratch_.data();
-    char* at = point;
+    const char* end = PutPoint(scratch_.data(), record, timeNs);
+    out.append(scratch_.data(), static_cast<std::size_t>(end - scratch_.data()));
+}
+
+char* LineProtocolWriter::PutPoint(char* at, const TelemetryRecord& record, std::int64_t timeNs) {
     const auto put = [&at](std::string_view text) {
         std::memcpy(at, text.data(), text.size());
         at += text.size();
@@ -163,7 +166,7 @@ void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& re
     *at++ = ' ';
     at = std::to_chars(at, at + 24, timeNs).ptr;
     *at++ = '\n';
-    out.append(point, static_cast<std::size_t>(at - point));
+    return at;
 }
 
 std::optional<std::int64_t> PointClock::Next(std::string_view receptionTime) {

@@ -40,13 +40,13 @@ TEST_P(RecordBatchesTest, WritesEveryRecordInOrderWithinTheBatchesRoom) {
         RecordBatches batches(
             [](std::size_t, const TelemetryRecord& record, const std::optional<std::int64_t>& stamp,
                RecordBatches::Texts& texts) {
-                texts[0] += Line(record, stamp);
-                texts[1] += "+";
+                texts[0].Append(Line(record, stamp));
+                texts[1].Append("+");
             },
             [&](const RecordBatches::Texts& texts) {
-                const std::size_t n = texts[1].size();
+                const std::size_t n = texts[1].View().size();
                 mostPending = std::max(mostPending, committed.load() - writtenRecords);
-                written += texts[0];
+                written += texts[0].View();
                 writtenRecords += n;
                 if (writtenRecords % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             });
@@ -82,8 +82,8 @@ TEST(RecordBatches, SlotNotCommittedIsNotWritten) {
     std::string written;
     RecordBatches batches(
         [](std::size_t, const TelemetryRecord& record, const std::optional<std::int64_t>&,
-           RecordBatches::Texts& texts) { texts[0] += std::to_string(static_cast<int>(record.Value[0])); },
-        [&](const RecordBatches::Texts& texts) { written += texts[0]; });
+           RecordBatches::Texts& texts) { texts[0].Append(std::to_string(static_cast<int>(record.Value[0]))); },
+        [&](const RecordBatches::Texts& texts) { written += texts[0].View(); });
     batches.Slot().Value[0] = 1;
     batches.Commit();
     batches.Slot().Value[0] = 2;  // left out
@@ -132,12 +132,17 @@ TEST(RecordBatches, BytesDoNotDependOnWhichThreadFormats) {
                 if ((std::this_thread::get_id() == readingThread) != (f == RecordBatches::kReadingFormatter)) {
                     wrongThread = true;
                 }
-                writers[f].csv.AppendRecord(texts[0], record);
-                if (time) writers[f].points.AppendPoint(texts[1], record, *time);
+                std::string line;
+                writers[f].csv.AppendRecord(line, record);
+                texts[0].Append(line);
+                if (time) {
+                    LineProtocolWriter& points = writers[f].points;
+                    texts[1].EndAt(points.PutPoint(texts[1].Room(points.MaxPointSize()), record, *time));
+                }
             },
             [&](const RecordBatches::Texts& texts) {
-                csv += texts[0];
-                points += texts[1];
+                csv += texts[0].View();
+                points += texts[1].View();
                 if (++batchesWritten % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
             });
         for (std::size_t k = 0; k < kRecords; ++k) {

@@ -237,6 +237,7 @@ private:
         Formatter(const RegionalSettings& settings, std::string_view spacecraft) : csv(settings), points(spacecraft) {}
         CsvLineWriter csv;
         LineProtocolWriter points;
+        std::string csvLine;
     };
     static constexpr std::size_t kCsvText = 0;
     static constexpr std::size_t kPointText = 1;
@@ -245,13 +246,20 @@ private:
 
     void Format(Formatter& f, const TelemetryRecord& record, const std::optional<std::int64_t>& time,
                 RecordBatches::Texts& texts) const {
-        if (csv != nullptr) f.csv.AppendRecord(texts[kCsvText], record);
-        if (pointFile != nullptr && time) f.points.AppendPoint(texts[kPointText], record, *time);
+        if (csv != nullptr) {
+            f.csvLine.clear();
+            f.csv.AppendRecord(f.csvLine, record);
+            texts[kCsvText].Append(f.csvLine);
+        }
+        if (pointFile != nullptr && time) {
+            BatchText& text = texts[kPointText];
+            text.EndAt(f.points.PutPoint(text.Room(f.points.MaxPointSize()), record, *time));
+        }
     }
 
     void WriteTexts(const RecordBatches::Texts& texts) {
-        if (csv != nullptr) csv->Put(texts[kCsvText]);
-        if (pointFile != nullptr) pointFile->Put(texts[kPointText]);
+        if (csv != nullptr) csv->Put(texts[kCsvText].View());
+        if (pointFile != nullptr) pointFile->Put(texts[kPointText].View());
     }
 
     // On the main thread, record by record.

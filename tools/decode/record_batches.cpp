@@ -78,7 +78,7 @@ void RecordBatches::WriteLoop() {
         if (batch == nullptr) return;
         if (!batch->formatted) FormatBatch(*batch, kWritingFormatter);
         write_(batch->texts);
-        for (std::string& text : batch->texts) text.clear();
+        for (BatchText& text : batch->texts) text.Clear();
         batch->count = 0;
         batch->formatted = false;
         {

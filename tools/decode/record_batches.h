@@ -1,14 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -33,10 +36,33 @@ namespace palux {
 //   DecodeRecord(state, batches.Slot());
 //   batches.Commit(stamp);                 // once per record
 //   batches.Finish();                      // waits until every record is written
+// The text of one output for a batch. Formatters write into its room in
+// place; the room is kept from batch to batch.
+class BatchText {
+public:
+    // At least `n` bytes to write at the end of the text.
+    char* Room(std::size_t n) {
+        if (bytes_.size() < size_ + n) bytes_.resize(std::max(size_ + n, 2 * bytes_.size()));
+        return bytes_.data() + size_;
+    }
+    // The text now ends at `end`, in the room.
+    void EndAt(const char* end) { size_ = static_cast<std::size_t>(end - bytes_.data()); }
+    void Append(std::string_view text) {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        size_ += text.size();
+    }
+    std::string_view View() const { return {bytes_.data(), size_}; }
+    void Clear() { size_ = 0; }
+
+private:
+    std::string bytes_;  // its size is the room
+    std::size_t size_ = 0;
+};
+
 class RecordBatches {
 public:
     static constexpr std::size_t kTexts = 2;  // a batch's texts, one per output
-    using Texts = std::array<std::string, kTexts>;
+    using Texts = std::array<BatchText, kTexts>;
     // Appends the texts of one record; `stamp` is what Commit was given
     // with it. Called on either thread, never twice at once with the same
     // `formatter`.
