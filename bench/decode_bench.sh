@@ -6,8 +6,9 @@
 # The log is made once and kept in BUILD_FOLDER/bench-data. Each figure is
 # the best of three runs; "cpu" is user plus system time, which depends less
 # on what else the machine is doing than the wall-clock time. The CSV and the
-# points are formatted on a second thread, so on an idle machine with two
-# cores the wall-clock time is below the cpu time; on a busy one it is not.
+# points are formatted on both threads (the writing one, and the reading one
+# when the writer falls behind), so on an idle machine with two cores the
+# wall-clock time is near half the cpu time; on a busy one it is not.
 set -euo pipefail
 build=${1:?usage: decode_bench.sh BUILD_FOLDER}
 data="$build/bench-data"

@@ -30,56 +30,61 @@ char* DigitsBefore(char* end, std::uint64_t n) {
     return PutDigitsBefore(end, n);
 }
 
-// Room that FixedShortestChars needs at `out`: it copies in fixed-size
-// pieces, past the end of the text.
-constexpr std::size_t kFixedRoom = 64;
+// The number of decimal digits of n (n > 0).
+int DigitCount(std::uint64_t n) {
+    static constexpr std::array<std::uint64_t, 20> kPowers = [] {
+        std::array<std::uint64_t, 20> p{};
+        p[0] = 1;
+        for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    const int bits = 64 - __builtin_clzll(n | 1);
+    const int guess = bits * 1233 >> 12;  // bits * log10(2), rounded down
+    return guess + (n >= kPowers[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
 
 // The plain std::to_chars text of a finite value that is no whole number,
-// when that text is in fixed notation, as it is for every value of a
-// beacon; nullptr when std::to_chars would choose the exponent form. The
-// shortest digits come from the Dragonbox algorithm, which finds the same
-// digits as the standard library's Ryu in about half the time.
+// written at `out` when that text is in fixed notation, as it is for every
+// value of a beacon; returns its end, or nullptr (nothing written) when
+// std::to_chars would choose the exponent form. The shortest digits come
+// from the Dragonbox algorithm, which finds the same digits as the standard
+// library's Ryu in about half the time. The digits are written in their
+// places at once: copying them from a buffer just written would wait for
+// the small stores to reach the cache.
 char* FixedShortestChars(char* out, double v) {
     const auto decimal = fmt::detail::dragonbox::to_decimal(std::fabs(v));  // significand * 10^exponent
     if (decimal.exponent >= 0) return nullptr;  // a whole number
-    // The digits end at 32, so that 24 bytes can be read from any of them.
-    char digits[64];
-    char* const digitsEnd = digits + 32;
-    const char* const first = DigitsBefore(digitsEnd, decimal.significand);
-    const int n = static_cast<int>(digitsEnd - first);  // at most 17
-    const int before = n + decimal.exponent;           // digits before the point
+    const int n = DigitCount(decimal.significand);  // at most 17
+    const int before = n + decimal.exponent;        // digits before the point
     // std::to_chars takes the shorter form, the fixed one when both are as long.
     const int fixedLength = before > 0 ? n + 1 : n + 2 - before;
     const int exponent = before - 1;
     const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + (exponent <= -100 || exponent >= 100 ? 3 : 2);
     if (fixedLength > scientificLength) return nullptr;  // so below, at most 4 zeros follow the point
-    *out = '-';
-    out += v < 0 ? 1 : 0;
+    if (v < 0) *out++ = '-';
     if (before > 0) {
-        std::memcpy(out, first, 24);
+        // All digits one place on, then those before the point moved back.
+        DigitsBefore(out + 1 + n, decimal.significand);
+        for (int i = 0; i < before; ++i) out[i] = out[i + 1];
         out[before] = '.';
-        std::memcpy(out + before + 1, first + before, 24);
         return out + n + 1;
     }
     std::memcpy(out, "0.0000", 6);
-    std::memcpy(out + 2 - before, first, 24);
+    DigitsBefore(out + fixedLength, decimal.significand);
     return out + fixedLength;
 }
 
-// The shortest text that reads back as exactly v. Whole numbers, which most
-// fields hold, take the much faster integer conversion (a float in the line
-// protocol all the same, as it has no "i" suffix).
+// The shortest text that reads back as exactly v, at `out` (room for 24
+// bytes). Whole numbers, which most fields hold, take the much faster
+// integer conversion (a float in the line protocol all the same, as it has
+// no "i" suffix).
 char* AppendNumber(char* out, double v) {
     constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
     if (v == std::trunc(v) && std::fabs(v) < kExactIntegers && !(v == 0 && std::signbit(v))) {
         return std::to_chars(out, out + 24, static_cast<std::int64_t>(v)).ptr;
     }
     if (std::isfinite(v)) {
-        char text[kFixedRoom];
-        if (const char* end = FixedShortestChars(text, v)) {
-            std::memcpy(out, text, 24);
-            return out + (end - text);
-        }
+        if (char* end = FixedShortestChars(out, v)) return end;
     }
     return std::to_chars(out, out + 24, v).ptr;  // at most "-1.2345678901234567e-308"
 }
@@ -137,8 +142,11 @@ char* LineProtocolWriter::PutNumber(char* at, std::size_t field, double v) {
 void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs) {
     // The point is made in one buffer, as long as the longest point can be,
     // and appended at once.
-    char* const point = scratch_.data();
-    char* at = point;
+    const char* end = PutPoint(scratch_.data(), record, timeNs);
+    out.append(scratch_.data(), static_cast<std::size_t>(end - scratch_.data()));
+}
+
+char* LineProtocolWriter::PutPoint(char* at, const TelemetryRecord& record, std::int64_t timeNs) {
     const auto put = [&at](std::string_view text) {
         std::memcpy(at, text.data(), text.size());
         at += text.size();
@@ -158,7 +166,7 @@ void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& re
     *at++ = ' ';
     at = std::to_chars(at, at + 24, timeNs).ptr;
     *at++ = '\n';
-    out.append(point, static_cast<std::size_t>(at - point));
+    return at;
 }
 
 std::optional<std::int64_t> PointClock::Next(std::string_view receptionTime) {

@@ -34,6 +34,10 @@ class LineProtocolWriter {
 public:
     explicit LineProtocolWriter(std::string_view spacecraftName);
     void AppendPoint(std::string& out, const TelemetryRecord& record, std::int64_t timeNs);
+    // The same point written at `at`, which has room for MaxPointSize()
+    // bytes; returns its end.
+    char* PutPoint(char* at, const TelemetryRecord& record, std::int64_t timeNs);
+    std::size_t MaxPointSize() const { return scratch_.size(); }
 
 private:
     // The exact shortest text of a double takes far longer than anything

@@ -67,6 +67,13 @@ public:
         if (pending.size() >= kPiece) Flush();
     }
 
+    // Writes what is pending and `bytes` at once: for large pieces, which
+    // gain nothing from being gathered first.
+    void Put(std::string_view bytes) {
+        Flush();
+        WriteNow(bytes);
+    }
+
     // Writes the rest and puts the file in place; false after a message.
     bool Finish(std::ostream& err) {
         Flush();
@@ -93,16 +100,19 @@ private:
     static constexpr std::size_t kPiece = 1 << 20;
 
     void Flush() {
-        if (!failed_) {
-            if (file_) {
-                failed_ = !file_->Write(pending);
-            } else {
-                out_.write(pending.data(), static_cast<std::streamsize>(pending.size()));
-                out_.flush();
-                failed_ = !out_;
-            }
-        }
+        if (!pending.empty()) WriteNow(pending);
         pending.clear();
+    }
+
+    void WriteNow(std::string_view bytes) {
+        if (failed_ || bytes.empty()) return;
+        if (file_) {
+            failed_ = !file_->Write(bytes);
+        } else {
+            out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            out_.flush();
+            failed_ = !out_;
+        }
     }
 
     std::string path_;
@@ -157,7 +167,9 @@ const char* SpacecraftName(std::uint8_t id) { return id == kSpacecraftK ? "PALUX
 class RecordWriter : public BeaconSink {
 public:
     RecordWriter(const DecodeRequest& request, const RegionalSettings& settings)
-        : request_(request), csvLines_(settings), points_(SpacecraftName(request.spacecraftId)) {}
+        : request_(request),
+          formatters_{Formatter(settings, SpacecraftName(request.spacecraftId)),
+                      Formatter(settings, SpacecraftName(request.spacecraftId))} {}
 
     Output* csv = nullptr;
     Output* pointFile = nullptr;
@@ -177,20 +189,30 @@ public:
         }
         ++records;
         if (request_.tlmRecord && records == *request_.tlmRecord) tlmRecord = record;
+        // Point times depend on the record before, so they are worked out
+        // here, in reading order, whichever thread then formats the point.
+        std::optional<std::int64_t> pointTime;
+        if (WritesPoints()) {
+            pointTime = clock_.Next(record.Time);
+            if (!pointTime) ++untimed_;
+        }
         if (batches_) {
-            batches_->Commit();
+            batches_->Commit(pointTime);
         } else {
-            Write(record);
+            Write(record, pointTime);
         }
         return std::nullopt;
     }
 
     // From here on the records are formatted and written on a second thread
-    // while the next ones are read and decoded. Not with --influx: the
-    // database client belongs to the main thread.
+    // while the next ones are read and decoded (and some formatted). Not
+    // with --influx: the database client belongs to the main thread.
     void WriteOnSecondThread() {
         if (influx == nullptr && (csv != nullptr || pointFile != nullptr)) {
-            batches_.emplace([this](const TelemetryRecord& record) { Write(record); });
+            batches_.emplace(
+                [this](std::size_t f, const TelemetryRecord& record, const std::optional<std::int64_t>& time,
+                       RecordBatches::Texts& texts) { Format(formatters_[f], record, time, texts); },
+                [this](const RecordBatches::Texts& texts) { WriteTexts(texts); });
         }
     }
 
@@ -205,20 +227,51 @@ public:
     std::int64_t records = 0;
     long leftOut = 0;
     // Records without a reception time, so without a point.
-    long Untimed() const { return points_.Untimed(); }
+    long Untimed() const { return untimed_; }
     std::optional<TelemetryRecord> tlmRecord;
 
 private:
-    void Write(const TelemetryRecord& record) {
+    // Each thread formats with its own writers: they keep caches of recent
+    // texts, which change their speed, never their bytes.
+    struct Formatter {
+        Formatter(const RegionalSettings& settings, std::string_view spacecraft) : csv(settings), points(spacecraft) {}
+        CsvLineWriter csv;
+        LineProtocolWriter points;
+        std::string csvLine;
+    };
+    static constexpr std::size_t kCsvText = 0;
+    static constexpr std::size_t kPointText = 1;
+
+    bool WritesPoints() const { return pointFile != nullptr || influx != nullptr; }
+
+    void Format(Formatter& f, const TelemetryRecord& record, const std::optional<std::int64_t>& time,
+                RecordBatches::Texts& texts) const {
         if (csv != nullptr) {
-            csvLines_.AppendRecord(csv->pending, record);
-            csv->Pass();
+            f.csvLine.clear();
+            f.csv.AppendRecord(f.csvLine, record);
+            texts[kCsvText].Append(f.csvLine);
         }
-        if (pointFile != nullptr || influx != nullptr) WritePoint(record);
+        if (pointFile != nullptr && time) {
+            BatchText& text = texts[kPointText];
+            text.EndAt(f.points.PutPoint(text.Room(f.points.MaxPointSize()), record, *time));
+        }
     }
 
-    void WritePoint(const TelemetryRecord& record) {
-        if (!points_.Make(line_, record)) return;
+    void WriteTexts(const RecordBatches::Texts& texts) {
+        if (csv != nullptr) csv->Put(texts[kCsvText].View());
+        if (pointFile != nullptr) pointFile->Put(texts[kPointText].View());
+    }
+
+    // On the main thread, record by record.
+    void Write(const TelemetryRecord& record, const std::optional<std::int64_t>& time) {
+        Formatter& f = formatters_[RecordBatches::kWritingFormatter];
+        if (csv != nullptr) {
+            f.csv.AppendRecord(csv->pending, record);
+            csv->Pass();
+        }
+        if (!time || !WritesPoints()) return;
+        line_.clear();
+        f.points.AppendPoint(line_, record, *time);
         if (pointFile != nullptr) {
             pointFile->pending += line_;
             pointFile->Pass();
@@ -227,8 +280,9 @@ private:
     }
 
     const DecodeRequest& request_;
-    CsvLineWriter csvLines_;
-    RecordPoints points_;
+    std::array<Formatter, 2> formatters_;
+    PointClock clock_;
+    long untimed_ = 0;
     TelemetryRecord record_;
     std::string line_;
     std::optional<RecordBatches> batches_;  // last: its thread ends before the rest goes
@@ -430,7 +484,7 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
             const std::uintmax_t size = std::filesystem::file_size(log, ec);
             if (!ec) bytes += size;
         }
-        unique.emplace(order, request.spacecraftId, static_cast<std::size_t>(bytes / 250));
+        unique.emplace(order, static_cast<std::size_t>(bytes / 250));
         writer.unique = &*unique;
     }
 

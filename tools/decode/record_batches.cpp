@@ -2,7 +2,7 @@
 
 namespace palux {
 
-RecordBatches::RecordBatches(std::function<void(const TelemetryRecord&)> write) : write_(std::move(write)) {
+RecordBatches::RecordBatches(Format format, Write write) : format_(std::move(format)), write_(std::move(write)) {
     for (Batch& b : batches_) free_.push_back(&b);
     writer_ = std::thread([this] { WriteLoop(); });
 }
@@ -14,9 +14,10 @@ TelemetryRecord& RecordBatches::Slot() {
     return filling_->records[filling_->count];
 }
 
-void RecordBatches::Commit() {
+void RecordBatches::Commit(std::optional<std::int64_t> stamp) {
+    filling_->stamps[filling_->count] = stamp;
     if (++filling_->count < kBatchRecords) return;
-    Hand(filling_);
+    PassFull(filling_);
     filling_ = nullptr;
 }
 
@@ -37,12 +38,32 @@ RecordBatches::Batch* RecordBatches::TakeFree() {
     return batch;
 }
 
+// With no free batch the reading thread would wait for the writing thread:
+// it formats the batch itself instead, and the writing thread only writes it.
+void RecordBatches::PassFull(Batch* batch) {
+    bool behind = false;
+    {
+        const std::lock_guard lock(mutex_);
+        behind = free_.empty();
+    }
+    if (behind) {
+        FormatBatch(*batch, kReadingFormatter);
+        ++formattedByReader_;
+    }
+    Hand(batch);
+}
+
 void RecordBatches::Hand(Batch* batch) {
     {
         const std::lock_guard lock(mutex_);
         full_.push_back(batch);
     }
     changed_.notify_all();
+}
+
+void RecordBatches::FormatBatch(Batch& batch, std::size_t formatter) {
+    for (std::size_t k = 0; k < batch.count; ++k) format_(formatter, batch.records[k], batch.stamps[k], batch.texts);
+    batch.formatted = true;
 }
 
 void RecordBatches::WriteLoop() {
@@ -55,8 +76,11 @@ void RecordBatches::WriteLoop() {
             full_.pop_front();
         }
         if (batch == nullptr) return;
-        for (std::size_t k = 0; k < batch->count; ++k) write_(batch->records[k]);
+        if (!batch->formatted) FormatBatch(*batch, kWritingFormatter);
+        write_(batch->texts);
+        for (BatchText& text : batch->texts) text.Clear();
         batch->count = 0;
+        batch->formatted = false;
         {
             const std::lock_guard lock(mutex_);
             free_.push_back(batch);

@@ -10,7 +10,8 @@
 #include <new>
 #include <optional>
 
-#include "readers/kiss_parser.h"
+#include "decoding/frame_buffer.h"
+#include "readers/kiss_reader.h"
 
 namespace palux {
 namespace {
@@ -27,27 +28,47 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-// Takes the first beacon handed to it.
-class FirstBeacon : public BeaconSink {
-public:
-    std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t) override {
-        if (!found) {
-            const auto bytes = BeaconIdentity(state);
-            identity.assign(bytes.begin(), bytes.end());
-            found = true;
-        }
-        return std::nullopt;
-    }
-    bool WantsHex() const override { return false; }
-    bool found = false;
-    std::vector<std::uint8_t> identity;
-};
-
 }  // namespace
 
 std::span<const std::uint8_t> BeaconIdentity(const FrameState& state) {
     const int length = std::max<int>(state.FrameLength, kIdentityStart - 1);
     return {state.FrameBuffer.data() + kIdentityStart, static_cast<std::size_t>(length - kIdentityStart + 1)};
+}
+
+bool FrameOnFileHasIdentity(std::span<const std::uint8_t> onFile, std::span<const std::uint8_t> identity) {
+    const std::size_t start = kIdentityStart - 1;  // frame bytes in front of the payload tag
+    const std::size_t length = start + identity.size();
+    const std::uint8_t* raw = onFile.data();
+    // Most frames hold no escaped byte: their bytes compare as they stand.
+    if (onFile.size() > length && raw[length] == kFend && std::memchr(raw, kFesc, length) == nullptr &&
+        std::memchr(raw, kFend, length) == nullptr) {
+        return std::memcmp(raw + start, identity.data(), identity.size()) == 0;
+    }
+    // Else the bytes are read back as the KISS parser reads them.
+    std::size_t at = 0;  // index in the frame
+    const auto same = [&](std::uint8_t b) {
+        if (at >= length || (at >= start && identity[at - start] != b)) return false;
+        ++at;
+        return true;
+    };
+    bool escaped = false;
+    for (const std::uint8_t b : onFile) {
+        if (escaped) {
+            escaped = false;
+            if (b == kTfend || b == kTfesc) {
+                if (!same(b == kTfend ? kFend : kFesc)) return false;
+                continue;
+            }
+            if (!same(kFesc)) return false;  // a FESC before any other byte stands for itself
+        }
+        if (b == kFend) return at == length;
+        if (b == kFesc) {
+            escaped = true;
+        } else if (!same(b)) {
+            return false;
+        }
+    }
+    return false;  // the frame's end was not read
 }
 
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
@@ -68,8 +89,8 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
     return Mix(h ^ k2, k1);
 }
 
-UniqueBeacons::UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecraftId, std::size_t expectedBeacons)
-    : logs_(std::move(logs)), spacecraftId_(spacecraftId) {
+UniqueBeacons::UniqueBeacons(std::vector<std::string> logs, std::size_t expectedBeacons)
+    : logs_(std::move(logs)) {
     constexpr std::size_t kLargestFirstTable = std::size_t{1} << 21;  // 32 MB
     std::size_t slots = 1024;
     while (slots < kLargestFirstTable && slots * 3 < expectedBeacons * 4) slots *= 2;
@@ -129,28 +150,39 @@ void UniqueBeacons::Grow() {
     }
 }
 
-// Reads the kept beacon's frame again from its log, through a KISS parser
-// as the first read did, and compares its bytes.
+// Reads the kept beacon's frame again from its log and compares its bytes.
+// Beacons heard again mostly come in the order they were first heard, so
+// the log is read a block at a time from the frame on, and the next frames
+// compared are mostly found in the block already read.
 bool UniqueBeacons::SameAsKept(std::span<const std::uint8_t> bytes, std::uint64_t place) {
     const std::size_t logIndex = static_cast<std::size_t>(place >> kOffsetBits);
-    const auto offset = static_cast<off_t>(place & ((std::uint64_t{1} << kOffsetBits) - 1));
+    const std::uint64_t offset = place & ((std::uint64_t{1} << kOffsetBits) - 1);
+    // An equal frame on file: its FEND, each byte escaped at most, its FEND.
+    const std::size_t frameLength = kIdentityStart - 1 + bytes.size();
+    const std::size_t need = std::min(2 * frameLength + 2, kLongestFrameOnFile);
+    const bool inBlock = openFd_ >= 0 && openLog_ == logIndex && offset >= blockStart_ &&
+                         offset + need <= blockStart_ + blockLength_;
+    if (!inBlock && !ReadBlock(logIndex, offset, need)) return false;
+    const std::size_t at = static_cast<std::size_t>(offset - blockStart_);
+    const std::size_t have = std::min(need, blockLength_ - at);
+    if (have <= 1) return false;
+    return FrameOnFileHasIdentity(std::span(readBack_.data() + at + 1, have - 1), bytes);
+}
+
+bool UniqueBeacons::ReadBlock(std::size_t logIndex, std::uint64_t offset, std::size_t need) {
+    blockLength_ = 0;
     if (openFd_ < 0 || openLog_ != logIndex) {
         if (openFd_ >= 0) ::close(openFd_);
         openFd_ = ::open(logs_[logIndex].c_str(), O_RDONLY | O_CLOEXEC);
         openLog_ = logIndex;
         if (openFd_ < 0) return false;  // gone since it was read: keep the new beacon
     }
-    readBack_.resize(kLongestFrameOnFile);
-    const ssize_t n = ::pread(openFd_, readBack_.data(), readBack_.size(), offset);
+    readBack_.resize(std::max(kReadBlock, need));
+    const ssize_t n = ::pread(openFd_, readBack_.data(), readBack_.size(), static_cast<off_t>(offset));
     if (n <= 0) return false;
-
-    FrameState scratch;
-    scratch.SpacecraftId = spacecraftId_;
-    NullReaderHost host;
-    FirstBeacon first;
-    KissParser parser(scratch, host, first);
-    parser.Feed(std::span(readBack_.data(), static_cast<std::size_t>(n)));
-    return first.found && std::equal(bytes.begin(), bytes.end(), first.identity.begin(), first.identity.end());
+    blockStart_ = offset;
+    blockLength_ = static_cast<std::size_t>(n);
+    return true;
 }
 
 }  // namespace palux

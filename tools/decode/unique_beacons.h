@@ -16,6 +16,11 @@ namespace palux {
 // header in front of it and in the reception time, not in these.
 std::span<const std::uint8_t> BeaconIdentity(const FrameState& state);
 
+// Whether the frame whose bytes on file follow its opening FEND in
+// `onFile` (escaped as KISS escapes them, up to its closing FEND) has
+// `identity` as its bytes from the payload tag to its end.
+bool FrameOnFileHasIdentity(std::span<const std::uint8_t> onFile, std::span<const std::uint8_t> identity);
+
 // A 64-bit hash of bytes.
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes);
 
@@ -26,17 +31,18 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes);
 // its log), with 4/3 to 8/3 slots per kept beacon: 21 to 43 bytes per
 // beacon, 32 MB for a million, in huge pages where the system has them (a
 // slot is a random place in the table, so fewer pages mean fewer misses of
-// the address cache). The beacons' bytes are not kept. When a new beacon's hash equals
-// that of a kept one, the kept one is read again from its log (the logs are
-// files, read once and left unchanged) and the bytes are compared, so a hash
-// collision never leaves out a beacon that differs.
+// the address cache). The beacons' bytes are not kept. When a new beacon's
+// hash equals that of a kept one, the kept one is read again from its log
+// (the logs are files, read once and left unchanged; 64 kB of it at a time)
+// and the bytes are compared, so a hash collision never leaves out a beacon
+// that differs.
 class UniqueBeacons {
 public:
     // `logs`: the paths in reading order; a beacon's place names its log by
     // its index here.
     // The table is made at once for about `expectedBeacons` (up to 1.5
     // million), so that it need not grow while the logs are read.
-    UniqueBeacons(std::vector<std::string> logs, std::uint8_t spacecraftId, std::size_t expectedBeacons = 0);
+    explicit UniqueBeacons(std::vector<std::string> logs, std::size_t expectedBeacons = 0);
     ~UniqueBeacons();
     UniqueBeacons(const UniqueBeacons&) = delete;
     UniqueBeacons& operator=(const UniqueBeacons&) = delete;
@@ -74,18 +80,22 @@ private:
     static Slots MakeSlots(std::size_t count);
 
     bool SameAsKept(std::span<const std::uint8_t> bytes, std::uint64_t place);
+    // Reads from `offset` of log `logIndex` a block of at least `need` bytes.
+    bool ReadBlock(std::size_t logIndex, std::uint64_t offset, std::size_t need);
     void Grow();
 
     std::vector<std::string> logs_;
-    std::uint8_t spacecraftId_;
     Slots slots_;
     std::size_t slotCount_ = 0;  // a power of two
     std::size_t count_ = 0;
     long comparisons_ = 0;
     long collisions_ = 0;
-    // The log last read again, kept open.
+    // The log last read again, kept open, and the block last read of it.
+    static constexpr std::size_t kReadBlock = 64 * 1024;
     int openFd_ = -1;
     std::size_t openLog_ = 0;
+    std::uint64_t blockStart_ = 0;
+    std::size_t blockLength_ = 0;
     std::vector<std::uint8_t> readBack_;
 };
 
