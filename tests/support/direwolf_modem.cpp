@@ -52,7 +52,7 @@ DireWolfModem::~DireWolfModem() {
 }
 
 QString DireWolfModem::MissingTool() {
-    for (const QString tool : {QStringLiteral("direwolf"), QStringLiteral("gen_packets")}) {
+    for (const QString& tool : {QStringLiteral("direwolf"), QStringLiteral("gen_packets")}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) return tool;
     }
     return QString();
