@@ -76,7 +76,6 @@ void MainWindow::ScheduleLiveRefresh() {
 void MainWindow::RefreshLive() {
     const LiveReceiver* live = model_.Live();
     if (!live) return;
-    if (!live->LogPath().isEmpty()) state_.CurrentFile = live->LogPath();
     const int count = state_.decoder->Store.RecordCount;
     if (count != liveShownCount_) {
         liveShownCount_ = count;

@@ -148,8 +148,6 @@ KissReadSummary TelemetryModel::ReadDevice(QIODevice& device, const QString& nam
                                            qint64 chunkBytes) {
     readingPath_ = name;
     const int before = KeepsRecords() ? state_->decoder->Store.RecordCount : 0;
-    host_->ShowWaitCursor();
-    host_->PumpEvents();
     DropCounter drops(*this);
     const KissParserPolicy policy{overlong, &drops};
     std::optional<KissParser> parser;
@@ -158,24 +156,12 @@ KissReadSummary TelemetryModel::ReadDevice(QIODevice& device, const QString& nam
     } else {
         parser.emplace(*state_->decoder, *host_, policy);
     }
-    std::optional<Error> error;
-    while (!error) {
-        const QByteArray chunk = device.read(chunkBytes);
-        if (chunk.isEmpty()) break;
-        error = parser->Feed(std::span(reinterpret_cast<const std::uint8_t*>(chunk.constData()),
-                                       static_cast<std::size_t>(chunk.size())));
-    }
-    if (!error) error = parser->Finish();
-    KissReadSummary summary = parser->Summary();
-    if (error) {
-        // Named as the file reader names its file.
-        error->description += " in \"" + LocalPath(name) + "\"";
-        summary.error = error;
-        host_->ShowNormalCursor();
-        host_->ShowMessage(KissErrorMessage(*error));
-    } else {
-        host_->PostLoadRefresh();
-    }
+    QByteArray chunk;
+    const KissPieces next = [&] {
+        chunk = device.read(chunkBytes);
+        return std::span(reinterpret_cast<const std::uint8_t*>(chunk.constData()), static_cast<std::size_t>(chunk.size()));
+    };
+    const KissReadSummary summary = LoadKissPieces(next, LocalPath(name), *parser, *host_);
     NoteAppended(before);
     ShowWhatFailedReadAppended(summary);
     return summary;

@@ -118,6 +118,18 @@ KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState&
     return Conclude(parser.Summary(), std::move(error), host);
 }
 
+KissReadSummary LoadKissPieces(const KissPieces& next, const std::string& name, KissParser& parser,
+                               ReaderHost& host) {
+    Begin(host);
+    std::optional<Error> error;
+    for (std::span<const std::uint8_t> piece = next(); !piece.empty(); piece = next()) {
+        error = InFile(parser.Feed(piece), name);
+        if (error) break;
+    }
+    if (!error) error = InFile(parser.Finish(), name);
+    return Conclude(parser.Summary(), std::move(error), host);
+}
+
 std::string KissErrorMessage(const Error& error) {
     return "The following error occured: \r\nError # " + std::to_string(error.number) + "\r\n" + error.description;
 }

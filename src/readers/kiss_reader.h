@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,14 @@ KissReadSummary LoadKissFile(const std::string& path, FrameState& state, ReaderH
 // The same on bytes already in memory, with the same cursor, message and
 // refresh calls as for a file.
 KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState& state, ReaderHost& host);
+
+// The same on bytes that come in pieces: `next` gives the next piece, an
+// empty one at the end. The parser is the caller's, so that it can choose
+// its rules; errors name the source `name` as they name a file.
+class KissParser;
+using KissPieces = std::function<std::span<const std::uint8_t>()>;
+KissReadSummary LoadKissPieces(const KissPieces& next, const std::string& name, KissParser& parser,
+                               ReaderHost& host);
 
 // The message box text of a failed read.
 std::string KissErrorMessage(const Error& error);
