@@ -15,6 +15,7 @@ packages=(
   qt6-svg-dev poppler-utils
   influxdb
   libgeographiclib-dev xplanet-images
+  python3-sgp4 python3-skyfield
 )
 
 missing=()
