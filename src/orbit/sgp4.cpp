@@ -617,6 +617,8 @@ Sgp4::Sgp4(const Tle& tle) {
     }
 }
 
+double Sgp4::PeriodMinutes() const { return kTwoPi / m_.no; }
+
 Sgp4Result Sgp4::PropagateUnix(double unixSeconds) const {
     return Propagate((unixSeconds - epochUnix_) / 60.0);
 }

@@ -46,6 +46,8 @@ public:
     Sgp4Result PropagateUnix(double unixSeconds) const;
 
     double EpochUnixSeconds() const { return epochUnix_; }
+    // The period of the mean orbit, minutes.
+    double PeriodMinutes() const;
     bool DeepSpace() const { return deepSpace_; }
 
 private:
