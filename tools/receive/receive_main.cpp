@@ -9,11 +9,10 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
 #include <QSocketNotifier>
 
-#include "app/conf_ini.h"
+#include "config/app_settings.h"
 #include "decoding/field_table.h"
 #include "live/live_receiver.h"
 #include "model/telemetry_model.h"
@@ -47,13 +46,6 @@ int StopSignals() {
     sigaddset(&set, SIGTERM);
     if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
     return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-}
-
-// conf.ini beside the program, as the window reads it.
-std::optional<std::string> ConfLogPath() {
-    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/conf.ini"));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return ParseConfIni(file.readAll().toStdString()).logPath;
 }
 
 // "2016-10-05 17:49:30.123  PALUX-1  record 12  battery 7.42 V", the
@@ -116,7 +108,7 @@ private:
     std::string line_;
 };
 
-int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
+int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings& conf, int stopSignals) {
     const RegionalSettings settings = SystemRegionalSettings();
     CsvAppender csv(settings);
     if (!request.csvPath.isEmpty()) {
@@ -135,7 +127,7 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
     options.reconnect = !request.once;
     options.spacecraftId = request.spacecraftId;
     options.log.fixedPath = request.logPath;
-    if (request.logPath.isEmpty()) options.log.folder = DefaultLogFolder(ConfLogPath());
+    if (request.logPath.isEmpty()) options.log.folder = DefaultLogFolder(conf.logPath);
     // Tests shorten the waits between attempts.
     if (const QByteArray ms = qgetenv("PALUX_RETRY_MS"); !ms.isEmpty()) options.timings.firstDelayMs = ms.toInt();
     // The model keeps no records: each beacon is printed and appended as it comes.
@@ -219,5 +211,10 @@ int main(int argc, char** argv) {
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return palux::kExitOk;
     }
-    return palux::Run(app, *request, stopSignals);
+    // conf.ini, read once, as the window reads it.
+    const palux::AppSettings conf = palux::LoadAppSettings();
+    for (const palux::SettingProblem& problem : conf.problems) {
+        palux::Err(QString::fromStdString(palux::ProblemText(problem, conf.file)));
+    }
+    return palux::Run(app, *request, conf, stopSignals);
 }

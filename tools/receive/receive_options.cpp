@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "config/app_settings.h"
 #include "timeseries/influx_client.h"
 
 namespace palux {
@@ -19,7 +20,8 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
         "dropped and counted. On SIGINT or SIGTERM the queued points get 5 s to reach the server; those that\n"
         "could not be sent, and the beacons without a reception time, are counted in the last message.\n"
         "Exit status: 0 when ended by SIGINT or SIGTERM, or with --once when the peer closed the connection;\n"
-        "1 when --once could not connect; 2 on a usage error or a CSV file with another heading."));
+        "1 when --once could not connect; 2 on a usage error or a CSV file with another heading.\n\n") +
+        ConfIniHelp(QStringLiteral("palux-receive"), {QStringLiteral("LOG_PATH")}));
     const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("receive from the KISS TCP server HOST:PORT"),
                                  QStringLiteral("HOST:PORT"));
     const QCommandLineOption serial(QStringLiteral("serial"),
