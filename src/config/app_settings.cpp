@@ -52,13 +52,16 @@ AppSettings LoadAppSettings(const QString& programFolder) {
 }
 
 QString ConfIniHelp(const QString& program, const QStringList& keys) {
-    QString text = QStringLiteral(
-        "Settings are read from conf.ini beside the program, else from\n"
-        "$XDG_CONFIG_HOME/palux-decoder/conf.ini (~/.config/palux-decoder/conf.ini when unset): lines KEY=VALUE,\n"
-        "keys in any case, \"#\" starts a comment; the file is UTF-8 or else Windows-1252.\n");
-    if (keys.isEmpty()) return text + program + QStringLiteral(" takes none of its keys.");
-    text += program + QStringLiteral(" takes ") + keys.join(QStringLiteral(", ")) + QStringLiteral(" from it");
-    return text + QStringLiteral("; a value it cannot take is named in a warning and left out.");
+    if (keys.isEmpty()) {
+        return program + QStringLiteral(" takes no setting from conf.ini, the settings file of the window and of\n"
+                                        "palux-receive.");
+    }
+    return program + QStringLiteral(" takes ") + keys.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               " from conf.ini, read beside the program, else from\n"
+               "$XDG_CONFIG_HOME/palux-decoder/conf.ini (~/.config/palux-decoder/conf.ini when unset): lines\n"
+               "KEY=VALUE, keys in any case, \"#\" starts a comment; UTF-8, else Windows-1252. A value that a key\n"
+               "cannot take is named in a warning and left out.");
 }
 
 }  // namespace palux

@@ -38,6 +38,12 @@ constexpr const SpacecraftInfo* SpacecraftNumbered(int number) {
     return nullptr;
 }
 
+// The row of --spacecraft given as text ("1", "2"); nullptr for any other.
+constexpr const SpacecraftInfo* SpacecraftNumbered(std::string_view number) {
+    if (number.size() != 1 || number[0] < '0' || number[0] > '9') return nullptr;
+    return SpacecraftNumbered(number[0] - '0');
+}
+
 // "PALUX-1" or "PALUX-2"; empty for any other id byte.
 constexpr std::string_view SpacecraftName(std::uint8_t id) {
     const SpacecraftInfo* s = FindSpacecraft(id);

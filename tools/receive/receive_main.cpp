@@ -53,7 +53,9 @@ int StopSignals() {
 void AppendBeaconLine(std::string& out, const TelemetryRecord& record, std::uint8_t spacecraftId, qint64 number,
                       char separator) {
     out += record.Time;
-    out += spacecraftId == 106 ? "  PALUX-1  record " : "  PALUX-2  record ";
+    out += "  ";
+    out += SpacecraftName(spacecraftId);
+    out += "  record ";
     out += std::to_string(number);
     out += "  battery ";
     char volts[kTwoDecimalCharsCapacity];
@@ -73,7 +75,7 @@ public:
         : client_(target, LiveRetryPolicy()),
           queue_(client_, LiveRetryPolicy(), QueueLimits{},
                  [](const std::string& message) { Err(QString::fromStdString(message)); }),
-          points_(spacecraftId == 106 ? "PALUX-1" : "PALUX-2") {}
+          points_(SpacecraftName(spacecraftId)) {}
 
     void Add(const TelemetryRecord& record) {
         if (points_.Make(line_, record)) queue_.Add(line_);

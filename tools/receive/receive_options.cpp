@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 
 #include "config/app_settings.h"
+#include "decoding/spacecraft.h"
 #include "timeseries/influx_client.h"
 
 namespace palux {
@@ -69,11 +70,12 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
     r.link = *link;
     if (parser.isSet(spacecraft)) {
         const QString v = parser.value(spacecraft);
-        if (v != QLatin1String("1") && v != QLatin1String("2")) {
+        const SpacecraftInfo* chosen = SpacecraftNumbered(v.toStdString());
+        if (chosen == nullptr) {
             error = QStringLiteral("--spacecraft needs 1 or 2, not %1").arg(v);
             return std::nullopt;
         }
-        r.spacecraftId = v == QLatin1String("1") ? 106 : 107;
+        r.spacecraftId = chosen->id;
     }
     for (const auto& [option, target] : {std::pair{&log, &r.logPath}, std::pair{&csv, &r.csvPath}}) {
         if (!parser.isSet(*option)) continue;
