@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "decoding/record_store.h"
+#include "geo/ground_track.h"  // the GPS position fields
 #include "orbit/sgp4.h"
 
 namespace palux {
