@@ -73,7 +73,7 @@ MapWindow::MapWindow(const QStringList& imagePaths, QWidget* parent)
     side->addWidget(passesList_, 1);
     auto* sideBox = new QWidget(this);
     sideBox->setLayout(side);
-    sideBox->setFixedWidth(250);
+    sideBox->setFixedWidth(290);
 
     auto* row = new QHBoxLayout;
     row->addWidget(view_, 1);

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "geo/ground_track.h"
+#include "map/earth_image.h"
 #include "map/map_view.h"
 #include "map/map_window.h"
 #include "map/orbit_overlay.h"
@@ -182,6 +183,20 @@ private slots:
         QVERIFY(own && std::fabs(*own - 3.0) < 0.01);
         const QString tip = TrackPointToolTip(w.View()->Track().points[4], store->Record(5), QLocale::c(), own);
         QVERIFY2(tip.endsWith("\nGPS to TLE 3.00 km"), qPrintable(tip));
+    }
+
+    // With PALUX_MAP_SCREENSHOT=FILE (run under a virtual X screen with the
+    // Earth picture installed): a picture of the window to look at.
+    void screenshotOnRequest() {
+        const QString path = qEnvironmentVariable("PALUX_MAP_SCREENSHOT");
+        if (path.isEmpty()) QSKIP("PALUX_MAP_SCREENSHOT not set");
+        MapWindow w(DefaultEarthImagePaths());
+        w.SetClock([] { return kNow; });
+        QVERIFY(!w.LoadTle(kTleFile));
+        w.SetStation(GeoPoint{48.15, 11.57});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.grab().save(path));
     }
 };
 
