@@ -51,8 +51,11 @@ std::string CsvTimeCell(const std::string& time) {
     return cell;
 }
 
-CsvLineWriter::CsvLineWriter(const RegionalSettings& settings)
-    : separator_(DecimalSeparatorByte(FileRegionalSettings(settings).numbers)) {}
+char CsvDecimalSeparator(const RegionalSettings& settings) {
+    return DecimalSeparatorByte(FileRegionalSettings(settings).numbers);
+}
+
+CsvLineWriter::CsvLineWriter(const RegionalSettings& settings) : separator_(CsvDecimalSeparator(settings)) {}
 
 std::string CsvLineWriter::Heading(const std::array<QString, kFieldCount>& captions) const {
     std::string out;

@@ -13,11 +13,14 @@
 #include "decode/record_batches.h"
 #include "decode/unique_beacons.h"
 #include "decoding/frame_decoder.h"
+#include "export/alarm_csv.h"
 #include "export/csv_writer.h"
 #include "export/file_forms.h"
 #include "export/streamed_file.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
+#include "limits/limit_evaluator.h"
+#include "limits/limits_loader.h"
 #include "presentation/record_display.h"
 #include "model/reading_order.h"
 #include "model/telemetry_model.h"
@@ -168,6 +171,7 @@ class RecordWriter : public BeaconSink {
 public:
     RecordWriter(const DecodeRequest& request, const RegionalSettings& settings)
         : request_(request),
+          alarmCsv_(settings),
           formatters_{Formatter(settings, SpacecraftName(request.spacecraftId)),
                       Formatter(settings, SpacecraftName(request.spacecraftId))} {}
 
@@ -175,6 +179,9 @@ public:
     Output* pointFile = nullptr;
     InfluxBatches* influx = nullptr;
     UniqueBeacons* unique = nullptr;
+    LimitEvaluator* limits = nullptr;
+    Output* alarms = nullptr;
+    long alarmEvents = 0;
     std::size_t logIndex = 0;
 
     std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t frameOffset) override {
@@ -189,6 +196,7 @@ public:
         }
         ++records;
         if (request_.tlmRecord && records == *request_.tlmRecord) tlmRecord = record;
+        if (limits != nullptr) CheckLimits(record);
         // Point times depend on the record before, so they are worked out
         // here, in reading order, whichever thread then formats the point.
         std::optional<std::int64_t> pointTime;
@@ -244,6 +252,16 @@ private:
 
     bool WritesPoints() const { return pointFile != nullptr || influx != nullptr; }
 
+    // On the main thread, in reading order, once per record.
+    void CheckLimits(const TelemetryRecord& record) {
+        events_.clear();
+        if (limits->Check(record, records, events_) == 0) return;
+        alarmEvents += static_cast<long>(events_.size());
+        if (alarms == nullptr) return;
+        for (const AlarmEvent& e : events_) alarmCsv_.AppendEvent(alarms->pending, e);
+        alarms->Pass();
+    }
+
     void Format(Formatter& f, const TelemetryRecord& record, const std::optional<std::int64_t>& time,
                 RecordBatches::Texts& texts) const {
         if (csv != nullptr) {
@@ -280,6 +298,8 @@ private:
     }
 
     const DecodeRequest& request_;
+    AlarmCsvWriter alarmCsv_;
+    std::vector<AlarmEvent> events_;
     std::array<Formatter, 2> formatters_;
     PointClock clock_;
     long untimed_ = 0;
@@ -345,10 +365,29 @@ CommandLineSpec DecodeSpec() {
                        "when left out) instead of the CSV", "URL"},
             {"influx-out", "write the points in the line protocol to PATH (\"-\": standard output) instead of "
                            "the CSV", "PATH"},
+            {"limits", "check every record against the limits in FILE (see Limits below); a file that is "
+                       "refused ends the program before any log is read", "FILE"},
+            {"alarms", "write the alarm events of --limits as CSV to PATH (\"-\": standard output) instead of "
+                       "the CSV of the records", "PATH"},
             HelpOption(),
             VersionOption(),
         },
         "Several outputs may be asked for at once; the CSV is then written only when --csv is given.\n"
+        "\n"
+        "Limits:\n"
+        "  The limits file is UTF-8 text with comma-separated cells. Lines that start with \"#\" and empty\n"
+        "  lines are ignored; the first other line is exactly\n"
+        "    field,red_low,yellow_low,yellow_high,red_high,persistence\n"
+        "  and each further line gives a field's caption as the CSV's heading writes it (only fields of\n"
+        "  numbers), four limits in C form (\".\" as the decimal mark) or empty for no limit on that side,\n"
+        "  with red_low <= yellow_low <= yellow_high <= red_high, and a persistence of at least 1 (empty: 1).\n"
+        "  A value's state is RED_LOW below red_low, else YELLOW_LOW below yellow_low, else RED_HIGH above\n"
+        "  red_high, else YELLOW_HIGH above yellow_high, else GREEN; a value equal to a limit is inside it.\n"
+        "  Every field starts GREEN, and its state changes when `persistence` consecutive records show the\n"
+        "  same new state. Each change, back to GREEN too, is one alarm event, written as a line of\n"
+        "    Time,Record,Field,State,Value\n"
+        "  with the record's time and value as the CSV of the records writes them (a value with a decimal\n"
+        "  comma is quoted) and the record's number in reading order.\n"
         "\n"
         "Environment:\n"
         "  PALUX_INFLUX_BACKOFF_MS  wait before the first retry of a failed batch, in ms (default 1000)\n"
@@ -411,8 +450,22 @@ std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::strin
         }
         r.influxOutPath = *v;
     }
-    if ((r.csvPath == "-") + (r.tlmPath == "-") + (r.influxOutPath == "-") > 1) {
-        error = "only one of the CSV, the report and the points can go to standard output";
+    if (const auto v = OptionValue(parsed, "limits")) {
+        if (v->empty()) {
+            error = "--limits needs a file";
+            return std::nullopt;
+        }
+        r.limitsPath = *v;
+    }
+    if (const auto v = OptionValue(parsed, "alarms")) {
+        if (!r.limitsPath || v->empty()) {
+            error = "--alarms needs --limits FILE and a path or -";
+            return std::nullopt;
+        }
+        r.alarmsPath = *v;
+    }
+    if ((r.csvPath == "-") + (r.tlmPath == "-") + (r.influxOutPath == "-") + (r.alarmsPath == "-") > 1) {
+        error = "only one of the CSV, the report, the points and the alarms can go to standard output";
         return std::nullopt;
     }
     if (parsed.positionalArguments().isEmpty()) {
@@ -452,9 +505,28 @@ std::string LogSummaryLine(const std::string& path, const KissReadSummary& s, st
 }
 
 int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
+    // Before anything is read or written.
+    std::optional<LimitEvaluator> limits;
+    if (request.limitsPath) {
+        auto loaded = LoadLimitsFile(*request.limitsPath);
+        if (const auto* message = std::get_if<std::string>(&loaded)) {
+            err << "palux-decode: " << *message << "\n";
+            return kExitFailed;
+        }
+        limits.emplace(std::move(std::get<LimitSet>(loaded)));
+    }
     const std::vector<std::string> order = ReadingOrder(request.logs);
     const std::string& lastLog = order.back();
     RecordWriter writer(request, settings);
+    std::optional<Output> alarms;
+    if (limits) {
+        writer.limits = &*limits;
+        if (request.alarmsPath) {
+            alarms.emplace(*request.alarmsPath, "alarms", out);
+            if (alarms->Open()) alarms->pending = AlarmCsvWriter::Heading();
+            writer.alarms = &*alarms;
+        }
+    }
 
     std::optional<Output> csv, pointFile;
     if (request.WritesCsv()) {
@@ -516,6 +588,7 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     if (request.tlmRecord && !writer.tlmRecord) {
         if (csv) csv->Cancel();
         if (pointFile) pointFile->Cancel();
+        if (alarms) alarms->Cancel();
         err << "palux-decode: --tlm " << *request.tlmRecord << " is beyond the records read (" << writer.records
             << ")\nTry 'palux-decode --help'.\n";
         return kExitUsage;
@@ -525,6 +598,8 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     if (csv) written = csv->Finish(err) && written;
     if (pointFile) written = pointFile->Finish(err) && written;
     if (influx) written = influx->Finish(err) && written;
+    if (alarms) written = alarms->Finish(err) && written;
+    if (limits) err << Counted(writer.alarmEvents, "alarm event", "alarm events") << "\n";
     if ((pointFile || influx) && writer.Untimed() > 0) {
         err << "palux-decode: " << Counted(writer.Untimed(), "record", "records")
             << " without a reception time left out of the points\n";

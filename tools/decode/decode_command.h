@@ -27,11 +27,13 @@ struct DecodeRequest {
     bool unique = false;                         // leave out beacons already read
     std::optional<std::string> influxAddress;    // http://host:port[/DB]
     std::optional<std::string> influxOutPath;    // line protocol; "-": standard output
+    std::optional<std::string> limitsPath;       // check each record against these limits
+    std::optional<std::string> alarmsPath;       // the alarm events as CSV; "-": standard output
     bool help = false;
     bool version = false;
 
     // The CSV is written unless another output was asked for without --csv.
-    bool WritesCsv() const { return csvPath || (!tlmRecord && !influxAddress && !influxOutPath); }
+    bool WritesCsv() const { return csvPath || (!tlmRecord && !influxAddress && !influxOutPath && !alarmsPath); }
 };
 
 // The options and help texts.
@@ -61,7 +63,10 @@ inline constexpr int kExitUsage = 2;
 
 // Reads the logs in reading order and writes each beacon's record as soon
 // as it is decoded: to the CSV (numbers in `settings`), as line-protocol
-// points to a file and to InfluxDB, and the report of one record. Memory
+// points to a file and to InfluxDB, and the report of one record; with
+// limits, each record is checked against them in reading order and the
+// alarm events go to their CSV. A limits file that is refused ends the run
+// before any log is read (exit 1). Memory
 // does not grow with the logs (except by --unique's table). What is asked
 // for "-" goes to `out`; messages and summaries go to `err`. Returns the
 // exit code; a --tlm record beyond the ones read is a usage error, and then

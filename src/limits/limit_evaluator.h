@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decoding/record_store.h"
+#include "limits/limits_file.h"
+
+namespace palux {
+
+// One change of a field's reported state.
+struct AlarmEvent {
+    std::string time;         // the record's Time text, as stored
+    std::int64_t record = 0;  // the record's number in reading order, from 1
+    int field = 0;            // field index
+    AlarmState state = AlarmState::Green;  // the new state
+    double value = 0;         // the field's value in that record
+    std::optional<double> limit;  // the limit crossed; nothing for GREEN
+};
+
+// The state of a value against `limits`, without persistence: RED_LOW below
+// red_low, else YELLOW_LOW below yellow_low, else RED_HIGH above red_high,
+// else YELLOW_HIGH above yellow_high, else GREEN. A value equal to a limit
+// is inside it.
+AlarmState RawState(const FieldLimits& limits, double value);
+
+// Where one field with limits stands after the records checked so far.
+struct FieldAlarmStatus {
+    AlarmState state = AlarmState::Green;  // reported state
+    std::int64_t sinceRecord = 0;          // record of its last event; 0: GREEN since the start
+    std::string sinceTime;                 // that record's Time text
+    std::optional<double> value;           // the value last checked
+    std::int64_t violations = 0;           // records whose value was outside a limit
+    // A new raw state seen on `run` consecutive records, not yet reported.
+    AlarmState pending = AlarmState::Green;
+    int run = 0;
+};
+
+// Checks records, once each and in reading (or arrival) order, against a
+// limit set. Every field starts GREEN; its reported state changes when
+// `persistence` consecutive records give the same new raw state, and each
+// change, back to GREEN too, is one event. A value that is not a number
+// (no value) is skipped: it neither counts for a run nor breaks one.
+class LimitEvaluator {
+public:
+    LimitEvaluator() = default;
+    explicit LimitEvaluator(LimitSet limits);
+
+    // Checks `record`, numbered `recordNumber`, and appends its events to
+    // `events` in the order of the limit set. Returns how many it appended.
+    std::size_t Check(const TelemetryRecord& record, std::int64_t recordNumber, std::vector<AlarmEvent>& events);
+
+    // Every field GREEN again, as before the first record.
+    void Reset();
+
+    const LimitSet& Limits() const { return limits_; }
+    // Index by the position in Limits().fields.
+    const std::vector<FieldAlarmStatus>& Status() const { return status_; }
+    bool Empty() const { return limits_.fields.empty(); }
+
+private:
+    // The limits as bounds, a missing side as an infinite one, packed for
+    // the check.
+    struct Bounds {
+        double redLow, yellowLow, yellowHigh, redHigh;
+        int field;
+        int persistence;
+    };
+    LimitSet limits_;
+    std::vector<Bounds> bounds_;
+    std::vector<FieldAlarmStatus> status_;
+};
+
+}  // namespace palux
