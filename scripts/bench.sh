@@ -15,7 +15,7 @@ build="$root/build-bench"
 "$root/scripts/build.sh" "$build" -DPALUX_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 export QT_QPA_PLATFORM=offscreen
 filter=${1:-.}
-for b in reader_bench export_bench orbit_bench chart_bench window_bench; do
+for b in reader_bench export_bench orbit_bench map_orbit_bench chart_bench window_bench; do
   echo "== $b"
   "$build/bench/$b" --benchmark_filter="$filter"
 done
