@@ -4,16 +4,14 @@
 #include <vector>
 
 #include "decoding/record_store.h"
+#include "geo/ground_track.h"  // the GPS position fields
 #include "orbit/sgp4.h"
 
 namespace palux {
 
 // Fields of a beacon's GPS receiver state.
-inline constexpr int kGpsFixField = 6;     // 0: no fix; the position fields then repeat an old one
+// (The fix field and HasGpsFix are in geo/ground_track.h.)
 inline constexpr int kGpsFixTimeField = 36;  // time of the position, seconds since 1970
-
-// Whether the GPS fix field of a record says the receiver has a fix.
-inline bool HasGpsFix(const TelemetryRecord& r) { return r.Value[kGpsFixField] != 0.0; }
 
 // A beacon's GPS position less the element set's position at the time of
 // the fix, in the orbit's own frame: along the velocity, across the orbit
