@@ -191,7 +191,7 @@ TEST(LimitEvaluator, EventsComeInTheOrderOfTheSetAndStatusFollows) {
     EXPECT_EQ(events[1].state, AlarmState::RedLow);
     EXPECT_EQ(events[1].value, 5.12);
     EXPECT_EQ(events[1].time, "2016-10-05 17:49:30");
-    const FieldAlarmStatus& s = evaluator.Status()[1];
+    const FieldAlarmStatus s = evaluator.Status()[1];
     EXPECT_EQ(s.sinceRecord, 4);
     EXPECT_EQ(s.sinceTime, "2016-10-05 17:49:30");
     EXPECT_EQ(s.violations, 1);
