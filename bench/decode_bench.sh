@@ -56,21 +56,26 @@ TEXT_COLUMNS = {"Posix Time msc", "LastDL Start", "NextDL Start", "Captain flag"
 prefix = os.path.join(work, "prefix.kss")
 with open(log, "rb") as f, open(prefix, "wb") as out:
     out.write(f.read(5_000_000))
+limits = os.path.join(work, "limits.csv")
+# In a process of its own: a child's peak counts what it shares with this
+# process until it starts palux-decode, so this one stays small.
+SAMPLE = r"""
+import subprocess, sys
+decode, prefix, limits, text_columns = sys.argv[1], sys.argv[2], sys.argv[3], set(sys.argv[4].split("|"))
 sample = subprocess.run([decode, "--csv", "-", prefix], capture_output=True).stdout.decode("cp1252").split("\r\n")
 heading = sample[0].split(";")
-captions = [c for c in heading if c and c not in TEXT_COLUMNS]
-rows_of_sample = [line.split(";") for line in sample[1:] if line]
-limits = os.path.join(work, "limits.csv")
+captions = [c for c in heading if c and c not in text_columns]
+rows = [line.split(";") for line in sample[1:] if line]
 with open(limits, "w") as f:
     f.write("field,red_low,yellow_low,yellow_high,red_high,persistence\n")
     for k, caption in enumerate(captions):
         column = heading.index(caption)
-        values = sorted(float(r[column]) for r in rows_of_sample)
+        values = sorted(float(r[column]) for r in rows)
         q = [values[int(p * (len(values) - 1))] for p in (0.01, 0.05, 0.95, 0.99)]
         f.write(f"{caption},{q[0]!r},{q[1]!r},{q[2]!r},{q[3]!r},{1 + k % 3}\n")
-# Let go of the sample before the runs: a child's peak counts what it shares
-# with this process until it starts palux-decode.
-del sample, rows_of_sample, values
+"""
+subprocess.run([sys.executable, "-c", SAMPLE, decode, prefix, limits, "|".join(TEXT_COLUMNS)], check=True)
+captions = [line.split(",")[0] for line in open(limits).read().splitlines()[1:]]
 print(f"limits on {len(captions)} fields")
 rows = [
     ("CSV to a file (committed with fsync)", ["--csv", f"{work}/out.csv", log]),

@@ -56,14 +56,13 @@ std::vector<TelemetryRecord> Records(int n) {
 void BM_CheckRecord(benchmark::State& state) {
     LimitEvaluator evaluator(AllLimits());
     const std::vector<TelemetryRecord> records = Records(1024);
-    std::vector<AlarmEvent> events;
     std::int64_t n = 0;
+    std::size_t events = 0;
     for (auto _ : state) {
-        events.clear();
-        evaluator.Check(records[static_cast<std::size_t>(n % 1024)], n + 1, events);
-        benchmark::DoNotOptimize(events.data());
+        events += evaluator.Check(records[static_cast<std::size_t>(n % 1024)], n + 1).size();
         ++n;
     }
+    state.counters["events/record"] = static_cast<double>(events) / static_cast<double>(n);
 }
 
 // Records inside every limit, whose values still change: no event.
@@ -73,13 +72,13 @@ void BM_CheckRecordSteady(benchmark::State& state) {
     for (TelemetryRecord& r : records) {
         for (double& v : r.Value) v = 500 + (v - 500) / 2;  // 260..740: inside 200..800
     }
-    std::vector<AlarmEvent> events;
     std::int64_t n = 0;
+    std::size_t events = 0;
     for (auto _ : state) {
-        evaluator.Check(records[static_cast<std::size_t>(n % 1024)], n + 1, events);
+        events += evaluator.Check(records[static_cast<std::size_t>(n % 1024)], n + 1).size();
         ++n;
     }
-    if (!events.empty()) state.SkipWithError("events where none were expected");
+    if (events != 0) state.SkipWithError("events where none were expected");
 }
 
 // 95 value boxes in a grid, as the window's field rows.

@@ -89,7 +89,13 @@ std::vector<FieldAlarmStatus> LimitEvaluator::Status() const {
 
 std::size_t LimitEvaluator::Check(const TelemetryRecord& record, std::int64_t recordNumber,
                                   std::vector<AlarmEvent>& events) {
-    std::size_t added = 0;
+    const std::span<const AlarmEvent> found = Check(record, recordNumber);
+    events.insert(events.end(), found.begin(), found.end());
+    return found.size();
+}
+
+std::span<const AlarmEvent> LimitEvaluator::Check(const TelemetryRecord& record, std::int64_t recordNumber) {
+    eventCount_ = 0;
     const std::size_t n = bounds_.size();
     for (std::size_t k = 0; k < n; ++k) {
         const double v = record.Value[static_cast<std::size_t>(fields_[k])];
@@ -125,10 +131,16 @@ std::size_t LimitEvaluator::Check(const TelemetryRecord& record, std::int64_t re
         UpdateQuiet(k);
         since_[k].record = recordNumber;
         since_[k].time = record.Time;
-        events.push_back({record.Time, recordNumber, fields_[k], raw, v, CrossedLimit(limits_.fields[k], raw)});
-        ++added;
+        if (eventCount_ == events_.size()) events_.emplace_back();
+        AlarmEvent& e = events_[eventCount_++];
+        e.time = record.Time;  // into the room of an earlier event's time
+        e.record = recordNumber;
+        e.field = fields_[k];
+        e.state = raw;
+        e.value = v;
+        e.limit = CrossedLimit(limits_.fields[k], raw);
     }
-    return added;
+    return {events_.data(), eventCount_};
 }
 
 }  // namespace palux

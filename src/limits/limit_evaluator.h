@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,11 @@ public:
     LimitEvaluator() = default;
     explicit LimitEvaluator(LimitSet limits);
 
-    // Checks `record`, numbered `recordNumber`, and appends its events to
-    // `events` in the order of the limit set. Returns how many it appended.
+    // Checks `record`, numbered `recordNumber`; its events in the order of
+    // the limit set. They stay valid until the next check: their room is
+    // used again, so that a record with events allocates nothing.
+    std::span<const AlarmEvent> Check(const TelemetryRecord& record, std::int64_t recordNumber);
+    // The same, the events appended to `events`; returns how many.
     std::size_t Check(const TelemetryRecord& record, std::int64_t recordNumber, std::vector<AlarmEvent>& events);
 
     // Every field GREEN again, as before the first record.
@@ -88,6 +92,8 @@ private:
     std::vector<std::int64_t> violations_;
     std::vector<double> values_;  // NaN until a value was checked
     std::vector<Since> since_;
+    std::vector<AlarmEvent> events_;  // the last check's events are the first eventCount_
+    std::size_t eventCount_ = 0;
 };
 
 }  // namespace palux

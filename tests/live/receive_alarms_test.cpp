@@ -125,9 +125,10 @@ TEST_F(ReceiveAlarms, AlarmCommandStartsWithoutAShellAndWithoutWaiting) {
     const QString script = Path("alarm.sh");
     ASSERT_TRUE(WriteFileBytes(script, "#!/bin/sh\n"
                                        "out=\"" + QFile::encodeName(dir.path()) + "/args.$$\"\n"
-                                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                                       "tmp=\"" + QFile::encodeName(dir.path()) + "/partial.$$\"\n"
+                                       "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$tmp\"\n"
                                        "grep '^SigBlk' /proc/$$/status > \"" + QFile::encodeName(dir.path()) + "/sigblk\"\n"
-                                       "mv \"$out.tmp\" \"$out\"\n"
+                                       "mv \"$tmp\" \"$out\"\n"
                                        "sleep 20\n"
                                        "touch \"" + QFile::encodeName(dir.path()) + "/done.$$\"\n"));
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

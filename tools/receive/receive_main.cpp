@@ -139,9 +139,7 @@ public:
     }
 
     void Check(const TelemetryRecord& record, qint64 number, PointFeed* points) {
-        events_.clear();
-        if (evaluator_.Check(record, number, events_) == 0) return;
-        for (const AlarmEvent& e : events_) {
+        for (const AlarmEvent& e : evaluator_.Check(record, number)) {
             const std::string line = AlarmLine(e, spacecraft_, separator_, locale_);
             std::fwrite(line.data(), 1, line.size(), stdout);
             if (points) points->Add(e);
@@ -175,7 +173,6 @@ private:
     char separator_;
     QLocale locale_;
     std::optional<AlarmCommand> command_;
-    std::vector<AlarmEvent> events_;
     bool commandFailing_ = false;
 };
 
