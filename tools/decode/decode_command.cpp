@@ -247,11 +247,11 @@ private:
 
     // On the main thread, in reading order, once per record.
     void CheckLimits(const TelemetryRecord& record) {
-        events_.clear();
-        if (limits->Check(record, records, events_) == 0) return;
-        alarmEvents += static_cast<long>(events_.size());
+        const std::span<const AlarmEvent> events = limits->Check(record, records);
+        if (events.empty()) return;
+        alarmEvents += static_cast<long>(events.size());
         if (alarms == nullptr) return;
-        for (const AlarmEvent& e : events_) alarmCsv_.AppendEvent(alarms->pending, e);
+        for (const AlarmEvent& e : events) alarmCsv_.AppendEvent(alarms->pending, e);
         alarms->Pass();
     }
 
@@ -292,7 +292,6 @@ private:
 
     const DecodeRequest& request_;
     AlarmCsvWriter alarmCsv_;
-    std::vector<AlarmEvent> events_;
     std::array<Formatter, 2> formatters_;
     PointClock clock_;
     long untimed_ = 0;

@@ -11,14 +11,19 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include "config/app_settings.h"
 #include "decoding/field_table.h"
+#include "limits/limit_evaluator.h"
+#include "limits/limits_loader.h"
 #include "live/live_receiver.h"
 #include "model/telemetry_model.h"
 #include "presentation/number_text.h"
+#include "receive/alarm_output.h"
 #include "receive/csv_append.h"
 #include "receive/receive_options.h"
+#include "timeseries/alarm_points.h"
 #include "timeseries/influx_queue.h"
 #include "timeseries/line_protocol.h"
 
@@ -75,10 +80,14 @@ public:
         : client_(target, LiveRetryPolicy()),
           queue_(client_, LiveRetryPolicy(), QueueLimits{},
                  [](const std::string& message) { Err(QString::fromStdString(message)); }),
-          points_(SpacecraftName(spacecraftId)) {}
+          points_(SpacecraftName(spacecraftId)),
+          alarms_(SpacecraftName(spacecraftId)) {}
 
     void Add(const TelemetryRecord& record) {
         if (points_.Make(line_, record)) queue_.Add(line_);
+    }
+    void Add(const AlarmEvent& event) {
+        if (alarms_.Make(line_, event)) queue_.Add(line_);
     }
 
     // Sends what is queued and says how it went.
@@ -107,7 +116,58 @@ private:
     InfluxClient client_;
     InfluxQueue queue_;
     RecordPoints points_;
+    AlarmPoints alarms_;
     std::string line_;
+};
+
+// The limits check of each beacon and where its events go: a line on
+// standard output, the alarm command, the database.
+class AlarmFeed {
+public:
+    AlarmFeed(LimitSet limits, const ReceiveRequest& request, const RegionalSettings& settings)
+        : evaluator_(std::move(limits)),
+          spacecraft_(SpacecraftName(request.spacecraftId)),
+          separator_(SeparatorOf(settings.numbers)),
+          locale_(settings.numbers) {
+        if (!request.alarmCommand.isEmpty()) command_.emplace(QFile::encodeName(request.alarmCommand).toStdString());
+    }
+
+    void Check(const TelemetryRecord& record, qint64 number, PointFeed* points) {
+        for (const AlarmEvent& e : evaluator_.Check(record, number)) {
+            const std::string line = AlarmLine(e, spacecraft_, separator_, locale_);
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            if (points) points->Add(e);
+            if (!command_) continue;
+            const std::string caption(kFieldTable[static_cast<std::size_t>(e.field)].caption);
+            const auto problem = command_->Start(
+                {e.time, spacecraft_, caption, std::string(AlarmStateName(e.state)), AlarmValueText(e, separator_)});
+            if (problem && !commandFailing_) {
+                Err(QStringLiteral("cannot start the alarm command %1: %2")
+                        .arg(QFile::decodeName(command_->Program().c_str()), QString::fromStdString(*problem)));
+            }
+            commandFailing_ = problem.has_value();
+        }
+    }
+
+    void Reap() {
+        if (command_) command_->Reap();
+    }
+
+    void Finish() {
+        if (command_ && command_->Skipped() > 0) {
+            Err(QStringLiteral("the alarm command was not started for %1 events while %2 were still running")
+                    .arg(command_->Skipped())
+                    .arg(AlarmCommand::kMaxRunning));
+        }
+    }
+
+private:
+    LimitEvaluator evaluator_;
+    std::string spacecraft_;
+    char separator_;
+    QLocale locale_;
+    std::optional<AlarmCommand> command_;
+    bool commandFailing_ = false;
 };
 
 int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings& conf, int stopSignals) {
@@ -118,6 +178,15 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings&
             Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
             return kExitUsage;
         }
+    }
+    std::optional<AlarmFeed> alarms;
+    if (!request.limitsPath.isEmpty()) {
+        auto loaded = LoadLimitsFile(QFile::encodeName(request.limitsPath).toStdString());
+        if (const auto* message = std::get_if<std::string>(&loaded)) {
+            Err(QString::fromLocal8Bit(*message));
+            return kExitUsage;
+        }
+        alarms.emplace(std::move(std::get<LimitSet>(loaded)), request, settings);
     }
     std::optional<PointFeed> points;
     if (!request.influxAddress.isEmpty()) {
@@ -146,6 +215,7 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings&
         AppendBeaconLine(line, record, request.spacecraftId, receiver.Counts().beacons, separator);
         std::fwrite(line.data(), 1, line.size(), stdout);
         if (points) points->Add(record);
+        if (alarms) alarms->Check(record, receiver.Counts().beacons, points ? &*points : nullptr);
         if (request.csvPath.isEmpty()) return;
         const auto problem = csv.Append(record);
         if (problem && !csvFailing) Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
@@ -172,12 +242,20 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings&
         app.exit(kExitOk);
     });
 
+    // Alarm commands that have ended are collected now and then.
+    QTimer reaper;
+    if (alarms) {
+        QObject::connect(&reaper, &QTimer::timeout, [&] { alarms->Reap(); });
+        reaper.start(1000);
+    }
+
     receiver.Start();
     const int code = app.exec();
     receiver.Stop();  // reads what has arrived, then closes the log
     csv.Close();
     std::fflush(stdout);
     if (points) points->Finish();
+    if (alarms) alarms->Finish();
     const LiveCounts& c = receiver.Counts();
     Err(QStringLiteral("%1 frames, %2 beacons, %3 bytes, %4 dropped frames, %5 reconnects; reception log %6")
             .arg(c.frames)

@@ -21,6 +21,8 @@ struct ReceiveRequest {
     QString logPath;                  // empty: the day's file in the log folder
     QString csvPath;                  // empty: no CSV
     QString influxAddress;            // empty: no points to a database
+    QString limitsPath;               // empty: no limits checked
+    QString alarmCommand;             // empty: no program started per alarm event
     bool once = false;                // no reconnecting
     bool help = false;
     bool version = false;
