@@ -5,11 +5,12 @@
 #include <QMetaMethod>
 
 #include "decoding/binary_time.h"
+#include "decoding/frame_decoder.h"
 
 namespace palux {
 namespace {
 
-constexpr qint64 kSliceBytes = 16 * 1024;  // about 60 beacons, well under a full store
+constexpr qint64 kSliceBytes = 16 * 1024;  // about 60 beacons
 // A burst is read for at most this long, then the event loop runs again, so
 // that a window showing the beacons keeps answering.
 constexpr qint64 kTurnMs = 5;
@@ -17,10 +18,10 @@ constexpr qint64 kTurnMs = 5;
 }  // namespace
 
 LiveReceiver::LiveReceiver(LiveOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), state_(std::make_unique<DecoderState>()), log_(options_.log) {
+    : QObject(parent), options_(std::move(options)), log_(options_.log) {
     qRegisterMetaType<palux::LinkStatus>();
     qRegisterMetaType<palux::LiveCounts>();
-    state_->SpacecraftId = options_.spacecraftId;
+    state_.SpacecraftId = options_.spacecraftId;
     buffer_.resize(kSliceBytes);
     sliceTimer_.setSingleShot(true);
     sliceTimer_.setInterval(0);
@@ -52,7 +53,7 @@ void LiveReceiver::Stop() {
 
 LinkStatus LiveReceiver::Status() const { return connection_->Status(); }
 
-void LiveReceiver::SetSpacecraft(std::uint8_t spacecraftId) { state_->SpacecraftId = spacecraftId; }
+void LiveReceiver::SetSpacecraft(std::uint8_t spacecraftId) { state_.SpacecraftId = spacecraftId; }
 
 void LiveReceiver::ReadFrom(QIODevice* device) {
     EndOfDevice();
@@ -65,7 +66,8 @@ void LiveReceiver::ReadFrom(QIODevice* device) {
 
 void LiveReceiver::NewParser() {
     ReaderHost& host = *this;
-    parser_.emplace(*state_, host, KissParserPolicy{OverlongFrames::Drop, static_cast<FrameObserver*>(this)});
+    BeaconSink& sink = *this;
+    parser_.emplace(state_, host, sink, KissParserPolicy{OverlongFrames::Drop, static_cast<FrameObserver*>(this)});
 }
 
 void LiveReceiver::EndOfDevice() {
@@ -126,16 +128,24 @@ void LiveReceiver::Feed(std::span<const std::uint8_t> bytes) {
         emit frameDropped(QString::fromStdString(error->description));
         NewParser();
     }
+    HandOn();
+}
+
+std::optional<Error> LiveReceiver::TakeBeacon(const FrameState& state, std::uint64_t) {
+    if (decoded_ == piece_.size()) piece_.emplace_back();
+    DecodeRecord(state, piece_[decoded_++]);
+    return std::nullopt;
+}
+
+void LiveReceiver::HandOn() {
     // The frames of this piece reach the log before their beacons go out.
     if (log_.HasPending()) NoteLog(log_.Flush());
-    // This link keeps no records: each goes out as it is decoded, and the
-    // store starts afresh, so it never fills.
-    RecordStore& store = state_->Store;
-    for (int r = 1; r <= store.RecordCount; ++r) {
+    const std::size_t count = decoded_;
+    decoded_ = 0;
+    for (std::size_t k = 0; k < count; ++k) {
         ++counts_.beacons;
-        emit beaconDecoded(store.Records[static_cast<std::size_t>(r)]);
+        emit beaconDecoded(piece_[k]);
     }
-    store.RecordCount = 0;
 }
 
 void LiveReceiver::AppendHexLog(std::string_view line) {
@@ -150,9 +160,9 @@ void LiveReceiver::BeforeFrame(std::span<const std::uint8_t> frame, bool closed)
         return;
     }
     const std::int64_t now = Now();
-    if (!peerTimePending_) state_->FrameTime = UtcTimeText(now);
+    if (!peerTimePending_) state_.FrameTime = UtcTimeText(now);
     peerTimePending_ = false;
-    if (auto problem = log_.Append(frame, state_->FrameTime, now)) NoteLog(problem);
+    if (auto problem = log_.Append(frame, state_.FrameTime, now)) NoteLog(problem);
 }
 
 void LiveReceiver::NoteLog(const std::optional<LogProblem>& problem) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QIODevice>
@@ -14,6 +15,7 @@
 #include "decoding/decoder_state.h"
 #include "live/link_connection.h"
 #include "live/reception_log.h"
+#include "readers/beacon_sink.h"
 #include "readers/kiss_parser.h"
 #include "readers/reader_host.h"
 
@@ -55,7 +57,12 @@ struct LiveCounts {
 // timestamp frame just before, else the clock's); the frames of each piece
 // read reach the operating system before their beacons are reported, so
 // that the log read back gives exactly the records shown live.
-class LiveReceiver : public QObject, private ReaderHost, private FrameObserver {
+//
+// The receiver keeps no store: the parser hands each beacon to it (it is
+// the parser's beacon sink), it decodes it into the records of the piece
+// being read, and hands them on by beaconDecoded as soon as the piece's
+// frames are logged. Nothing limits how many beacons a link takes.
+class LiveReceiver : public QObject, private ReaderHost, private FrameObserver, private BeaconSink {
     Q_OBJECT
 public:
     explicit LiveReceiver(LiveOptions options, QObject* parent = nullptr);
@@ -113,6 +120,11 @@ private:
     // FrameObserver
     void BeforeFrame(std::span<const std::uint8_t> frame, bool closed) override;
     void FrameDropped(const Error& error) override;
+    // BeaconSink: decodes the beacon into the piece's records.
+    std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t frameOffset) override;
+    bool WantsHex() const override { return true; }  // HexDump, and the hex log when connected
+    // Hands on the records of the piece read, in order.
+    void HandOn();
 
     // A fresh stream: the live framing rules, this receiver as host and observer.
     void NewParser();
@@ -125,7 +137,11 @@ private:
     std::int64_t Now() const;
 
     LiveOptions options_;
-    std::unique_ptr<DecoderState> state_;  // this link's own scratch and store
+    FrameState state_;  // this link's own scratch: frame buffer, FrameTime, FrameHex
+    // The records of the piece being read: slots used again piece after
+    // piece, `decoded_` of them filled.
+    std::vector<TelemetryRecord> piece_;
+    std::size_t decoded_ = 0;
     std::optional<KissParser> parser_;
     ReceptionLog log_;
     LinkConnection* connection_ = nullptr;  // child

@@ -33,6 +33,40 @@ got=$("$usr/bin/palux-passes" --version)
 lines=$("$usr/bin/palux-decode" --csv - "$sample" | wc -l)
 [ "$lines" = 304 ] && pass "installed palux-decode decodes the sample" || fail "CSV of the sample has $lines lines"
 
+# --- palux-receive installed, its conf.ini only in the user's configuration
+# folder: the reception log goes to that file's LOG_PATH. A local server
+# sends the sample log and closes; the log received decodes to its beacons.
+installed bin/palux-receive
+home=$dest/home
+mkdir -p "$home/config/palux-decoder"
+printf '# the station\r\nLOG_PATH=%s\r\n' "$home/station logs" >"$home/config/palux-decoder/conf.ini"
+python3 - "$sample" "$dest/port" <<'PY' &
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+open(sys.argv[2], "w").write(str(server.getsockname()[1]))
+server.settimeout(30)
+conn, _ = server.accept()
+conn.sendall(open(sys.argv[1], "rb").read())
+conn.close()
+PY
+server=$!
+for _ in $(seq 100); do [ -s "$dest/port" ] && break; sleep 0.1; done
+HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
+  "$usr/bin/palux-receive" --tcp "127.0.0.1:$(cat "$dest/port")" --once >/dev/null 2>"$dest/receive.err" \
+  || fail "installed palux-receive: $(cat "$dest/receive.err")"
+wait "$server" || true
+received=("$home/station logs"/palux-*.kss)
+if [ -f "${received[0]}" ]; then
+  lines=$("$usr/bin/palux-decode" --csv - "${received[0]}" | wc -l)
+  [ "$lines" = 304 ] && pass "installed palux-receive logs to conf.ini's LOG_PATH" \
+    || fail "the reception log in LOG_PATH has $((lines - 1)) beacons, not 303"
+else
+  fail "installed palux-receive wrote no log to conf.ini's LOG_PATH: $(ls -R "$home"; cat "$dest/receive.err")"
+fi
+[ ! -e "$home/data" ] || fail "installed palux-receive wrote to the user's data folder: $(ls -R "$home/data")"
+
 # --- Manual pages: one for every command-line program, rendering without a
 # warning, and naming every option that the program's --help names.
 for program in "$usr"/bin/*; do

@@ -125,6 +125,35 @@ TEST_F(LiveTcp, SpacecraftSwitchTakesEffectForTheNextFrames) {
     EXPECT_EQ(hexLines.size(), 4u);  // every data frame is logged, whichever spacecraft
 }
 
+// The receiver keeps no store: each beacon is handed on from the piece it
+// arrived in, and its frame is in the reception log on disk by then, in a
+// burst well beyond a store's 10,000 records.
+TEST_F(LiveTcp, EachBeaconIsInTheLogWhenItIsReportedAndNoneIsHeldBack) {
+    constexpr int kBeacons = 10050;
+    std::vector<QByteArray> frames;
+    for (int k = 0; k < kBeacons; ++k) frames.push_back(BeaconFrameBytes(kSpacecraftJ, k));
+    ScriptedKissServer server;
+    server.Add({{KissFrames(frames)}});
+    Make(Tcp(server.Port()), false);
+    int reported = 0;
+    int notYetLogged = 0;
+    QObject::connect(receiver.get(), &LiveReceiver::beaconDecoded, [&](const TelemetryRecord&) {
+        const int k = reported++;
+        // Every 500th: reading the growing log back each time would be slow.
+        if (k % 500 != 0 && k != kBeacons - 1) return;
+        // The frames repeat every 101 beacons: this one's copies so far are
+        // all in the log.
+        QFile log(LogPath());
+        const qsizetype copies = k / 101 + 1;
+        if (!log.open(QIODevice::ReadOnly) || log.readAll().count(KissFrames({frames[k]})) < copies) ++notYetLogged;
+    });
+    receiver->Start();
+    ASSERT_TRUE(WaitFor([&] { return server.Finished() == 1 && reported == kBeacons; }, 30000)) << reported;
+    receiver->Stop();
+    EXPECT_EQ(notYetLogged, 0);
+    EXPECT_EQ(receiver->Counts().beacons, kBeacons);
+}
+
 class LogFault : public LiveFixture, public ::testing::WithParamInterface<const char*> {};
 
 // A reception log that cannot be written (read-only folder, full disk) is

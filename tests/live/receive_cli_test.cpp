@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -180,38 +181,59 @@ namespace palux::test {
 namespace {
 
 // Without --log, the day's file goes into conf.ini's LOG_PATH (conf.ini
-// beside the program), else into the user's data folder.
+// beside the program, else the user's), else into the user's data folder.
+// A value conf.ini cannot take is named in a warning.
 TEST_F(ReceiveCli, DefaultLogFolderFromConfIniElseUserDataFolder) {
     const QString program = Path("palux-receive");
     ASSERT_TRUE(QFile::copy(QStringLiteral(PALUX_RECEIVE_EXE), program));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString userConfIni = Path("config home/palux-decoder/conf.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(userConfIni).path()));
     struct Case {
         const char* name;
-        QByteArray confIni;  // empty: no conf.ini
+        QByteArray confIni;      // beside the program; empty: none
+        QByteArray userConfIni;  // in $XDG_CONFIG_HOME/palux-decoder; empty: none
         QString folder;
+        QString warning;  // on standard error; empty: none
     };
+    const QByteArray besideLogs = "IMAGE_PATH=pictures\r\nlog_path = " + Path("station logs").toUtf8() + "\r\n";
+    const QByteArray userLogs = "LOG_PATH=" + Path("user logs").toUtf8() + "\nSTALE_MINUTES=soon\n";
     const Case cases[] = {
-        {"LOG_PATH", "IMAGE_PATH=pictures\r\nlog_path = " + Path("station logs").toUtf8() + "\r\n", Path("station logs")},
-        {"no conf.ini", QByteArray(), Path("data home/palux-decoder")},
+        {"LOG_PATH", besideLogs, QByteArray(), Path("station logs"), QString()},
+        {"the user's conf.ini", QByteArray(), userLogs, Path("user logs"),
+         userConfIni + " line 2: STALE_MINUTES=soon is ignored: it needs whole minutes from 1 to 1440"},
+        {"the one beside the program first", besideLogs, userLogs, Path("station logs"), QString()},
+        {"no conf.ini", QByteArray(), QByteArray(), Path("data home/palux-decoder"), QString()},
     };
     for (const Case& c : cases) {
         QFile::remove(Path("conf.ini"));
+        QFile::remove(userConfIni);
         if (!c.confIni.isEmpty()) {
             ASSERT_TRUE(WriteFileBytes(Path("conf.ini"), c.confIni));
+        }
+        if (!c.userConfIni.isEmpty()) {
+            ASSERT_TRUE(WriteFileBytes(userConfIni, c.userConfIni));
         }
         ScriptedKissServer server;
         server.Add({{KissFrames({BeaconFrameBytes(kSpacecraftJ, 1)})}});
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), Path("data home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Path("config home"));
         run.setProcessEnvironment(env);
         run.start(program, {QStringLiteral("--tcp"), Tcp(server.Port()), QStringLiteral("--once")});
         ASSERT_TRUE(QTest::qWaitFor([&] { return run.state() == QProcess::NotRunning; }, 20000)) << c.name;
-        EXPECT_EQ(run.exitCode(), 0) << c.name << run.readAllStandardError().toStdString();
+        const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), 0) << c.name << err.toStdString();
+        EXPECT_EQ(err.contains(QStringLiteral("is ignored")), !c.warning.isEmpty()) << c.name << err.toStdString();
+        if (!c.warning.isEmpty()) {
+            EXPECT_TRUE(err.contains(QStringLiteral("palux-receive: ") + c.warning)) << c.name << err.toStdString();
+        }
         const QStringList logs = QDir(c.folder).entryList({QStringLiteral("palux-*.kss")}, QDir::Files);
         ASSERT_EQ(logs.size(), 1) << c.name;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^palux-20\\d{6}\\.kss$")).match(logs[0]).hasMatch());
         EXPECT_EQ(RecordsOfLog(QDir(c.folder).filePath(logs[0]).toStdString()).size(), 1u) << c.name;
+        QDir(c.folder).remove(logs[0]);
     }
 }
 
