@@ -2,7 +2,6 @@
 // the track's form, and the residuals of a log whose GPS positions were made
 // from a known element set.
 #include <cmath>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -42,6 +41,24 @@ std::vector<std::string> Cells(const std::string& line) {
     return cells;
 }
 
+// Whether a text has a shape: 'D' one digit, '#' one or more digits, '~' an
+// optional minus sign; any other character stands for itself.
+bool Shaped(const char* pattern, const char* s) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    switch (*pattern) {
+        case '\0': return *s == '\0';
+        case 'D': return digit(*s) && Shaped(pattern + 1, s + 1);
+        case '#':
+            if (!digit(*s)) return false;
+            while (digit(*s)) ++s;
+            return Shaped(pattern + 1, s);
+        case '~': return Shaped(pattern + 1, *s == '-' ? s + 1 : s);
+        default: return *pattern == *s && Shaped(pattern + 1, s + 1);
+    }
+}
+bool Shaped(const std::string& pattern, const std::string& s) { return Shaped(pattern.c_str(), s.c_str()); }
+const std::string kTimeShape = "DDDD-DD-DDTDD:DD:DDZ";
+
 double UnixOf(const std::string& iso) {
     CivilTime c;
     std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%dZ", &c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second);
@@ -58,8 +75,7 @@ TEST(PaluxPasses, CsvPassTableAgreesWithSkyfield) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_GT(lines.size(), 5u);
     EXPECT_EQ(lines[0], "aos_utc,aos_azimuth_deg,tca_utc,max_elevation_deg,los_utc,los_azimuth_deg");
-    const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,\d+\.\d\d,\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,\d+\.\d\d,)"
-                         R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,\d+\.\d\d)");
+    const std::string row = kTimeShape + ",#.DD," + kTimeShape + ",#.DD," + kTimeShape + ",#.DD";
 
     const double from = 1796601600.0;  // 2026-12-07 00:00 UTC
     std::ostringstream cmd;
@@ -79,7 +95,7 @@ TEST(PaluxPasses, CsvPassTableAgreesWithSkyfield) {
     }
     std::size_t compared = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        EXPECT_TRUE(std::regex_match(lines[i], row)) << lines[i];
+        EXPECT_TRUE(Shaped(row, lines[i])) << lines[i];
         const std::vector<std::string> c = Cells(lines[i]);
         ASSERT_EQ(c.size(), 6u);
         const double aos = UnixOf(c[0]), los = UnixOf(c[4]);
@@ -104,8 +120,9 @@ TEST(PaluxPasses, TrackCsvForm) {
     EXPECT_EQ(lines[1].substr(0, 21), "2026-12-07T06:00:00Z,");
     EXPECT_EQ(lines[2].substr(0, 21), "2026-12-07T06:00:30Z,");
     EXPECT_EQ(lines.back().substr(0, 21), "2026-12-07T07:30:00Z,");
-    const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,-?\d+\.\d{4},-?\d+\.\d{4},\d+\.\d{3})");
-    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], row)) << lines[i];
+    const std::string row = kTimeShape + ",~#.DDDD,~#.DDDD,#.DDD";
+    ASSERT_FALSE(Shaped(row, "2026-12-07T06:00:00Z,1.20,-3.4000,5.600"));  // the check itself can fail
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(Shaped(row, lines[i])) << lines[i];
 }
 
 TEST(PaluxPasses, UsageAndInputErrors) {
