@@ -7,7 +7,8 @@
 # logging a 10,000-beacon burst over local TCP, and its memory over
 # 1,000,000 frames; the window's event loop during such a burst. Memory: the peak resident set
 # of palux-decode and of the window holding a 10,000-beacon log. Then
-# palux-decode on a million beacons (CSV, --unique, line protocol).
+# palux-decode on a million beacons (CSV, --unique, line protocol, limits on
+# 81 fields). Limits: the check per record, styling the boxes, the limits window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -15,7 +16,7 @@ build="$root/build-bench"
 "$root/scripts/build.sh" "$build" -DPALUX_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 export QT_QPA_PLATFORM=offscreen
 filter=${1:-.}
-for b in reader_bench export_bench orbit_bench map_orbit_bench chart_bench window_bench; do
+for b in reader_bench export_bench orbit_bench map_orbit_bench chart_bench window_bench limits_bench; do
   echo "== $b"
   "$build/bench/$b" --benchmark_filter="$filter"
 done

@@ -10,6 +10,7 @@ packages=(
   libfmt-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  python3
   help2man librsvg2-bin dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info man-db
   qt6-serialport-dev direwolf socat
   qt6-svg-dev poppler-utils

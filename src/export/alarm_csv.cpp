@@ -1,22 +1,31 @@
 #include "export/alarm_csv.h"
 
+#include <charconv>
+
 #include "export/csv_writer.h"
 #include "presentation/number_text.h"
 
 namespace palux {
 namespace {
 
-void AppendCell(std::string& out, std::string_view cell) {
-    if (cell.find_first_of(",\"") == std::string_view::npos) {
-        out += cell;
-        return;
-    }
+// Quotes the cell that `out` holds from `start` on when it has a comma or
+// a quote, doubling its quotes.
+void QuoteFrom(std::string& out, std::size_t start) {
+    if (out.find_first_of(",\"", start) == std::string::npos) return;
+    const std::string cell = out.substr(start);
+    out.resize(start);
     out += '"';
     for (const char c : cell) {
         if (c == '"') out += '"';
         out += c;
     }
     out += '"';
+}
+
+void AppendCell(std::string& out, std::string_view cell) {
+    const std::size_t start = out.size();
+    out += cell;
+    QuoteFrom(out, start);
 }
 
 }  // namespace
@@ -26,9 +35,13 @@ AlarmCsvWriter::AlarmCsvWriter(const RegionalSettings& settings) : separator_(Cs
 std::string AlarmCsvWriter::Heading() { return "Time,Record,Field,State,Value\r\n"; }
 
 void AlarmCsvWriter::AppendEvent(std::string& out, const AlarmEvent& event) const {
-    AppendCell(out, CsvTimeCell(event.time));
+    const std::size_t start = out.size();
+    AppendCsvTimeCell(out, event.time);
+    QuoteFrom(out, start);
     out += ',';
-    out += std::to_string(event.record);
+    char number[24];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, event.record);
+    out.append(number, end);
     out += ',';
     AppendCell(out, kFieldTable[static_cast<std::size_t>(event.field)].caption);
     out += ',';

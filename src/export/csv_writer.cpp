@@ -45,6 +45,8 @@ void AppendTimeCell(std::string& out, const std::string& time) {
 
 }  // namespace
 
+void AppendCsvTimeCell(std::string& out, const std::string& time) { AppendTimeCell(out, time); }
+
 std::string CsvTimeCell(const std::string& time) {
     std::string cell;
     AppendTimeCell(cell, time);

@@ -58,5 +58,7 @@ char CsvDecimalSeparator(const RegionalSettings& settings);
 // The Time text as it goes into a cell: ";" and line breaks become a space,
 // a leading "=", "+", "-" or "@" gets an apostrophe in front.
 std::string CsvTimeCell(const std::string& time);
+// The same appended to `out`.
+void AppendCsvTimeCell(std::string& out, const std::string& time);
 
 }  // namespace palux

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,6 @@ struct FieldAlarmStatus {
     std::string sinceTime;                 // that record's Time text
     std::optional<double> value;           // the value last checked
     std::int64_t violations = 0;           // records whose value was outside a limit
-    // A new raw state seen on `run` consecutive records, not yet reported.
-    AlarmState pending = AlarmState::Green;
-    int run = 0;
 };
 
 // Checks records, once each and in reading (or arrival) order, against a
@@ -48,29 +46,54 @@ public:
     LimitEvaluator() = default;
     explicit LimitEvaluator(LimitSet limits);
 
-    // Checks `record`, numbered `recordNumber`, and appends its events to
-    // `events` in the order of the limit set. Returns how many it appended.
+    // Checks `record`, numbered `recordNumber`; its events in the order of
+    // the limit set. They stay valid until the next check: their room is
+    // used again, so that a record with events allocates nothing.
+    std::span<const AlarmEvent> Check(const TelemetryRecord& record, std::int64_t recordNumber);
+    // The same, the events appended to `events`; returns how many.
     std::size_t Check(const TelemetryRecord& record, std::int64_t recordNumber, std::vector<AlarmEvent>& events);
 
     // Every field GREEN again, as before the first record.
     void Reset();
 
     const LimitSet& Limits() const { return limits_; }
-    // Index by the position in Limits().fields.
-    const std::vector<FieldAlarmStatus>& Status() const { return status_; }
+    // One per entry of Limits().fields, in its order.
+    std::vector<FieldAlarmStatus> Status() const;
     bool Empty() const { return limits_.fields.empty(); }
 
 private:
-    // The limits as bounds, a missing side as an infinite one, packed for
-    // the check.
+    // What the check of every record touches, field by field in arrays of
+    // their own (a missing limit as an infinite one), so that a record
+    // whose states stay as they were costs a few instructions per field.
     struct Bounds {
         double redLow, yellowLow, yellowHigh, redHigh;
-        int field;
-        int persistence;
+    };
+    struct Since {
+        std::int64_t record = 0;
+        std::string time;
     };
     LimitSet limits_;
+    // The values for which a field reported GREEN, with no new state under
+    // way, stays as it is: the whole check then is two comparisons. NaN
+    // (no value passes) while the field is in another state or a run is
+    // under way, or the value is not a number.
+    struct Quiet {
+        double low, high;
+    };
+    void UpdateQuiet(std::size_t k);
+
+    std::vector<Quiet> quiet_;
     std::vector<Bounds> bounds_;
-    std::vector<FieldAlarmStatus> status_;
+    std::vector<int> fields_;
+    std::vector<int> persistence_;
+    std::vector<AlarmState> reported_;
+    std::vector<AlarmState> pending_;  // a new raw state seen on run_ consecutive records
+    std::vector<int> run_;
+    std::vector<std::int64_t> violations_;
+    std::vector<double> values_;  // NaN until a value was checked
+    std::vector<Since> since_;
+    std::vector<AlarmEvent> events_;  // the last check's events are the first eventCount_
+    std::size_t eventCount_ = 0;
 };
 
 }  // namespace palux

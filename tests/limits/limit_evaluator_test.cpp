@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "limits/alarm_log.h"
 #include "limits/limit_evaluator.h"
 
 namespace palux {
@@ -189,7 +191,7 @@ TEST(LimitEvaluator, EventsComeInTheOrderOfTheSetAndStatusFollows) {
     EXPECT_EQ(events[1].state, AlarmState::RedLow);
     EXPECT_EQ(events[1].value, 5.12);
     EXPECT_EQ(events[1].time, "2016-10-05 17:49:30");
-    const FieldAlarmStatus& s = evaluator.Status()[1];
+    const FieldAlarmStatus s = evaluator.Status()[1];
     EXPECT_EQ(s.sinceRecord, 4);
     EXPECT_EQ(s.sinceTime, "2016-10-05 17:49:30");
     EXPECT_EQ(s.violations, 1);
@@ -213,6 +215,48 @@ TEST(LimitEvaluator, WithoutLimitsNothingHappens) {
     r.Value.fill(-1e300);
     EXPECT_EQ(evaluator.Check(r, 1, events), 0u);
     EXPECT_TRUE(evaluator.Empty());
+}
+
+}  // namespace
+}  // namespace palux
+
+namespace palux {
+namespace {
+
+TEST(AlarmLog, CountsUnacknowledgedRedEvents) {
+    AlarmLog log;
+    AlarmEvent red, yellow, green, redHigh;
+    red.state = AlarmState::RedLow;
+    yellow.state = AlarmState::YellowHigh;
+    green.state = AlarmState::Green;
+    redHigh.state = AlarmState::RedHigh;
+    log.Add({red, yellow, green, redHigh, red});
+    EXPECT_EQ(log.UnacknowledgedRed(), 3);
+    log.Acknowledge(0);
+    log.Acknowledge(1);
+    log.Acknowledge(99);
+    EXPECT_EQ(log.UnacknowledgedRed(), 2);
+    log.AcknowledgeAll();
+    EXPECT_EQ(log.UnacknowledgedRed(), 0);
+    log.Add({redHigh});
+    EXPECT_EQ(log.UnacknowledgedRed(), 1);
+}
+
+TEST(NextViolationRecord, FindsTheNextRecordOutsideALimitWithoutWrapping) {
+    auto store = std::make_unique<RecordStore>();
+    const double battery[] = {7, 7, 5, 7, 7, 6.2, 7};  // records 1..7: 3 red, 6 yellow
+    for (int n = 1; n <= 7; ++n) store->Records[static_cast<std::size_t>(n)].Value[93] = battery[n - 1];
+    store->Records[8].Value[93] = 1;  // beyond RecordCount
+    store->RecordCount = 7;
+    FieldLimits l;
+    l.field = 93;
+    l.redLow = 6, l.yellowLow = 6.5;
+    l.persistence = 3;  // the raw state counts, not the reported one
+    const LimitSet set{{l}};
+    EXPECT_EQ(NextViolationRecord(*store, set, 0), 3);
+    EXPECT_EQ(NextViolationRecord(*store, set, 3), 6);
+    EXPECT_EQ(NextViolationRecord(*store, set, 6), std::nullopt);
+    EXPECT_EQ(NextViolationRecord(*store, LimitSet{}, 0), std::nullopt);
 }
 
 }  // namespace

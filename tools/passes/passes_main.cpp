@@ -2,29 +2,21 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "app/conf_ini.h"
+#include <QCoreApplication>
+
+#include "config/app_settings.h"
 #include "passes/passes_command.h"
 #include "passes/passes_options.h"
 
 namespace {
 
-// conf.ini beside the program, as the window reads it: its station.
-std::optional<palux::GeoPosition> ConfStation() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    std::ifstream in(exe.parent_path() / "conf.ini", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const palux::ConfSettings conf = palux::ParseConfIni(text.str());
+// The station that conf.ini gives, read by the same lookup as the other
+// programs; its height is 0 m unless STATION_HEIGHT_M says otherwise.
+std::optional<palux::GeoPosition> ConfStation(const palux::AppSettings& conf) {
     if (!conf.stationLatDeg || !conf.stationLonDeg) return std::nullopt;
-    return palux::GeoPosition{*conf.stationLatDeg, *conf.stationLonDeg, 0.0};
+    return palux::GeoPosition{*conf.stationLatDeg, *conf.stationLonDeg, conf.stationHeightM.value_or(0.0)};
 }
 
 void Write(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
@@ -46,8 +38,15 @@ int main(int argc, char** argv) {
         std::printf("%s\n", palux::kPassesVersion);
         return 0;
     }
+    // The application object gives the program's folder to the lookup.
+    QCoreApplication app(argc, argv);
+    const palux::AppSettings conf = palux::LoadAppSettings();
+    for (const palux::SettingProblem& problem : conf.problems) {
+        const std::string text = palux::ProblemText(problem, conf.file);
+        std::fprintf(stderr, "palux-passes: %s\n", text.c_str());
+    }
     palux::PassesEnvironment env;
-    env.confStation = ConfStation();
+    env.confStation = ConfStation(conf);
     env.nowUnix = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::string out, err;
     const int status = palux::RunPasses(*request, env, out, err);
