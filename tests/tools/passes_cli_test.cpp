@@ -23,8 +23,10 @@ using test::TempDir;
 
 const std::string kTle = OracleScript("data/palux.tle");
 
+// Run with the user's configuration folder in `dir`, so that only a conf.ini
+// a test writes there counts.
 test::ToolRun Passes(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-    return RunTool(PALUX_PASSES_EXE, args, dir);
+    return RunTool(PALUX_PASSES_EXE, args, dir, "XDG_CONFIG_HOME=" + dir.string());
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -140,7 +142,7 @@ TEST(PaluxPasses, UsageAndInputErrors) {
         {{"--tle", kTle, "--name", "PALUX-1", "--station", "48,11", "--hours", "0"}, 2, "--hours"},
         {{"--tle", kTle, "--name", "PALUX-1", "--station", "48,11", "--step", "10"}, 2, "--step goes with --track"},
         {{"--tle", kTle, "--name", "PALUX-1", "--residuals"}, 2, "needs at least one LOG"},
-        {{"--tle", kTle, "--station", "48,11"}, 1, "choose one with --name or --norad"},
+        {{"--tle", kTle, "--station", "48,11"}, 1, "choose one with --name, --norad or --spacecraft"},
         {{"--tle", kTle, "--name", "PALUX-3", "--station", "48,11"}, 1, "no element set named PALUX-3"},
         {{"--tle", "missing.tle", "--station", "48,11"}, 1, "cannot read missing.tle"},
         {{"--tle", "bad.tle", "--station", "48,11"}, 1, "bad.tle line 1: line 1 of an element set"},
@@ -150,6 +152,42 @@ TEST(PaluxPasses, UsageAndInputErrors) {
         EXPECT_EQ(run.exitCode, c.exit) << c.args.back();
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+}
+
+// conf.ini gives the station, the element set file, the spacecraft's
+// catalogue number and its beacon frequency.
+TEST(PaluxPasses, SettingsFromConfIni) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "palux-decoder");
+    const std::string conf = "STATION_LAT=48.15\nSTATION_LON=11.57\nSTATION_HEIGHT_M=520\nTLE_PATH=" + kTle +
+                             "\nNORAD_ID_PALUX2=99902\nBEACON_HZ_PALUX2=435000000\n";
+    test::WriteBytes(dir.path() / "palux-decoder" / "conf.ini", std::vector<std::uint8_t>(conf.begin(), conf.end()));
+
+    const auto table = Passes({"--spacecraft", "2", "--from", "2026-12-06T12:00:00Z", "--hours", "6"}, dir.path());
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    const std::vector<std::string> lines = Lines(table.out);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("PALUX-2 (99902) over 48.1500, 11.5700, 520 m from 2026-12-06T12:00:00Z", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[1].find("Doppler AOS/TCA/LOS (Hz)"), std::string::npos) << lines[1];
+
+    // The CSV keeps its columns, and gives the same passes.
+    const auto csv =
+        Passes({"--norad", "99902", "--from", "2026-12-06T12:00:00Z", "--hours", "6", "--csv"}, dir.path());
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    const std::vector<std::string> rows = Lines(csv.out);
+    EXPECT_EQ(rows[0], "aos_utc,aos_azimuth_deg,tca_utc,max_elevation_deg,los_utc,los_azimuth_deg");
+    EXPECT_EQ(rows.size(), lines.size() - 1);
+    EXPECT_EQ(rows[1].substr(0, 20), lines[2].substr(0, 20));
+
+    // A catalogue number that the file does not hold is named.
+    const std::string other = "TLE_PATH=" + kTle + "\nNORAD_ID_PALUX1=12345\nSTATION_LAT=1\nSTATION_LON=2\n";
+    test::WriteBytes(dir.path() / "palux-decoder" / "conf.ini", std::vector<std::uint8_t>(other.begin(), other.end()));
+    const auto missing = Passes({"--spacecraft", "1"}, dir.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no element set of PALUX-1 in " + kTle + " (conf.ini NORAD_ID_PALUX1=12345)"),
+              std::string::npos)
+        << missing.err;
 }
 
 // A log whose beacons' GPS positions lie 1.5 km ahead, 0.2 km across and
