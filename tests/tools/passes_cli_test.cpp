@@ -2,7 +2,6 @@
 // the track's form, and the residuals of a log whose GPS positions were made
 // from a known element set.
 #include <cmath>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -24,8 +23,10 @@ using test::TempDir;
 
 const std::string kTle = OracleScript("data/palux.tle");
 
+// Run with the user's configuration folder in `dir`, so that only a conf.ini
+// a test writes there counts.
 test::ToolRun Passes(const std::vector<std::string>& args, const std::filesystem::path& dir) {
-    return RunTool(PALUX_PASSES_EXE, args, dir);
+    return RunTool(PALUX_PASSES_EXE, args, dir, "XDG_CONFIG_HOME=" + dir.string());
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -41,6 +42,24 @@ std::vector<std::string> Cells(const std::string& line) {
     for (std::string c; std::getline(in, c, ',');) cells.push_back(c);
     return cells;
 }
+
+// Whether a text has a shape: 'D' one digit, '#' one or more digits, '~' an
+// optional minus sign; any other character stands for itself.
+bool Shaped(const char* pattern, const char* s) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    switch (*pattern) {
+        case '\0': return *s == '\0';
+        case 'D': return digit(*s) && Shaped(pattern + 1, s + 1);
+        case '#':
+            if (!digit(*s)) return false;
+            while (digit(*s)) ++s;
+            return Shaped(pattern + 1, s);
+        case '~': return Shaped(pattern + 1, *s == '-' ? s + 1 : s);
+        default: return *pattern == *s && Shaped(pattern + 1, s + 1);
+    }
+}
+bool Shaped(const std::string& pattern, const std::string& s) { return Shaped(pattern.c_str(), s.c_str()); }
+const std::string kTimeShape = "DDDD-DD-DDTDD:DD:DDZ";
 
 double UnixOf(const std::string& iso) {
     CivilTime c;
@@ -58,8 +77,7 @@ TEST(PaluxPasses, CsvPassTableAgreesWithSkyfield) {
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_GT(lines.size(), 5u);
     EXPECT_EQ(lines[0], "aos_utc,aos_azimuth_deg,tca_utc,max_elevation_deg,los_utc,los_azimuth_deg");
-    const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,\d+\.\d\d,\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,\d+\.\d\d,)"
-                         R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,\d+\.\d\d)");
+    const std::string row = kTimeShape + ",#.DD," + kTimeShape + ",#.DD," + kTimeShape + ",#.DD";
 
     const double from = 1796601600.0;  // 2026-12-07 00:00 UTC
     std::ostringstream cmd;
@@ -79,7 +97,7 @@ TEST(PaluxPasses, CsvPassTableAgreesWithSkyfield) {
     }
     std::size_t compared = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        EXPECT_TRUE(std::regex_match(lines[i], row)) << lines[i];
+        EXPECT_TRUE(Shaped(row, lines[i])) << lines[i];
         const std::vector<std::string> c = Cells(lines[i]);
         ASSERT_EQ(c.size(), 6u);
         const double aos = UnixOf(c[0]), los = UnixOf(c[4]);
@@ -104,8 +122,9 @@ TEST(PaluxPasses, TrackCsvForm) {
     EXPECT_EQ(lines[1].substr(0, 21), "2026-12-07T06:00:00Z,");
     EXPECT_EQ(lines[2].substr(0, 21), "2026-12-07T06:00:30Z,");
     EXPECT_EQ(lines.back().substr(0, 21), "2026-12-07T07:30:00Z,");
-    const std::regex row(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,-?\d+\.\d{4},-?\d+\.\d{4},\d+\.\d{3})");
-    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(std::regex_match(lines[i], row)) << lines[i];
+    const std::string row = kTimeShape + ",~#.DDDD,~#.DDDD,#.DDD";
+    ASSERT_FALSE(Shaped(row, "2026-12-07T06:00:00Z,1.20,-3.4000,5.600"));  // the check itself can fail
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(Shaped(row, lines[i])) << lines[i];
 }
 
 TEST(PaluxPasses, UsageAndInputErrors) {
@@ -123,7 +142,7 @@ TEST(PaluxPasses, UsageAndInputErrors) {
         {{"--tle", kTle, "--name", "PALUX-1", "--station", "48,11", "--hours", "0"}, 2, "--hours"},
         {{"--tle", kTle, "--name", "PALUX-1", "--station", "48,11", "--step", "10"}, 2, "--step goes with --track"},
         {{"--tle", kTle, "--name", "PALUX-1", "--residuals"}, 2, "needs at least one LOG"},
-        {{"--tle", kTle, "--station", "48,11"}, 1, "choose one with --name or --norad"},
+        {{"--tle", kTle, "--station", "48,11"}, 1, "choose one with --name, --norad or --spacecraft"},
         {{"--tle", kTle, "--name", "PALUX-3", "--station", "48,11"}, 1, "no element set named PALUX-3"},
         {{"--tle", "missing.tle", "--station", "48,11"}, 1, "cannot read missing.tle"},
         {{"--tle", "bad.tle", "--station", "48,11"}, 1, "bad.tle line 1: line 1 of an element set"},
@@ -133,6 +152,42 @@ TEST(PaluxPasses, UsageAndInputErrors) {
         EXPECT_EQ(run.exitCode, c.exit) << c.args.back();
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
+}
+
+// conf.ini gives the station, the element set file, the spacecraft's
+// catalogue number and its beacon frequency.
+TEST(PaluxPasses, SettingsFromConfIni) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "palux-decoder");
+    const std::string conf = "STATION_LAT=48.15\nSTATION_LON=11.57\nSTATION_HEIGHT_M=520\nTLE_PATH=" + kTle +
+                             "\nNORAD_ID_PALUX2=99902\nBEACON_HZ_PALUX2=435000000\n";
+    test::WriteBytes(dir.path() / "palux-decoder" / "conf.ini", std::vector<std::uint8_t>(conf.begin(), conf.end()));
+
+    const auto table = Passes({"--spacecraft", "2", "--from", "2026-12-06T12:00:00Z", "--hours", "6"}, dir.path());
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    const std::vector<std::string> lines = Lines(table.out);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("PALUX-2 (99902) over 48.1500, 11.5700, 520 m from 2026-12-06T12:00:00Z", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[1].find("Doppler AOS/TCA/LOS (Hz)"), std::string::npos) << lines[1];
+
+    // The CSV keeps its columns, and gives the same passes.
+    const auto csv =
+        Passes({"--norad", "99902", "--from", "2026-12-06T12:00:00Z", "--hours", "6", "--csv"}, dir.path());
+    ASSERT_EQ(csv.exitCode, 0) << csv.err;
+    const std::vector<std::string> rows = Lines(csv.out);
+    EXPECT_EQ(rows[0], "aos_utc,aos_azimuth_deg,tca_utc,max_elevation_deg,los_utc,los_azimuth_deg");
+    EXPECT_EQ(rows.size(), lines.size() - 1);
+    EXPECT_EQ(rows[1].substr(0, 20), lines[2].substr(0, 20));
+
+    // A catalogue number that the file does not hold is named.
+    const std::string other = "TLE_PATH=" + kTle + "\nNORAD_ID_PALUX1=12345\nSTATION_LAT=1\nSTATION_LON=2\n";
+    test::WriteBytes(dir.path() / "palux-decoder" / "conf.ini", std::vector<std::uint8_t>(other.begin(), other.end()));
+    const auto missing = Passes({"--spacecraft", "1"}, dir.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no element set of PALUX-1 in " + kTle + " (conf.ini NORAD_ID_PALUX1=12345)"),
+              std::string::npos)
+        << missing.err;
 }
 
 // A log whose beacons' GPS positions lie 1.5 km ahead, 0.2 km across and

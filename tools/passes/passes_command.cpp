@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "decoding/decoder_state.h"
+#include "decoding/spacecraft.h"
 #include "mklog/civil_time.h"
 #include "orbit/tle.h"
 #include "readers/kiss_reader.h"
@@ -41,30 +42,58 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return s.str();
 }
 
-// The element set asked for: by name, by number, or the only one.
-const Tle* ChooseSet(const std::vector<Tle>& sets, const PassesRequest& r, std::string& error) {
+// The name a set of spacecraft n has when the file names it ("PALUX-1").
+std::string SpacecraftName(int n) { return std::string(kSpacecraftTable[static_cast<std::size_t>(n - 1)].name); }
+
+// The element set asked for: by name, by number, by the spacecraft (its
+// NORAD_ID, else its name), or the only one.
+const Tle* ChooseSet(const std::vector<Tle>& sets, const PassesRequest& r, const PassesEnvironment& env,
+                     const std::string& path, std::string& error) {
     if (r.name) {
         const Tle* t = FindTleByName(sets, *r.name);
-        if (t == nullptr) error = "no element set named " + *r.name + " in " + r.tlePath;
+        if (t == nullptr) error = "no element set named " + *r.name + " in " + path;
         return t;
     }
     if (r.norad) {
         const Tle* t = FindTleByNorad(sets, *r.norad);
-        if (t == nullptr) error = "no element set of satellite " + std::to_string(*r.norad) + " in " + r.tlePath;
+        if (t == nullptr) error = "no element set of satellite " + std::to_string(*r.norad) + " in " + path;
+        return t;
+    }
+    if (sets.size() > 1 && r.spacecraft) {
+        const auto& id = env.noradIds[static_cast<std::size_t>(*r.spacecraft - 1)];
+        const Tle* t = id ? FindTleByNorad(sets, static_cast<int>(*id)) : FindTleByName(sets, SpacecraftName(*r.spacecraft));
+        if (t == nullptr) {
+            error = "no element set of " + SpacecraftName(*r.spacecraft) + " in " + path +
+                    (id ? " (conf.ini NORAD_ID_PALUX" + std::to_string(*r.spacecraft) + "=" + std::to_string(*id) + ")"
+                        : std::string());
+        }
         return t;
     }
     if (sets.size() > 1) {
-        error = r.tlePath + " holds " + std::to_string(sets.size()) + " element sets; choose one with --name or --norad";
+        error = path + " holds " + std::to_string(sets.size()) +
+                " element sets; choose one with --name, --norad or --spacecraft";
         return nullptr;
     }
     return &sets.front();
 }
 
-int Residuals(const PassesRequest& r, const Tle& tle, const Sgp4& sgp4, std::string& out, std::string& err) {
+// Which spacecraft a set belongs to: as asked, else by conf.ini's NORAD_ID,
+// else by its name; PALUX-1 when nothing tells.
+int SpacecraftOf(const Tle& tle, const PassesRequest& r, const PassesEnvironment& env) {
+    if (r.spacecraft) return *r.spacecraft;
+    for (int n = 1; n <= 2; ++n) {
+        const auto& id = env.noradIds[static_cast<std::size_t>(n - 1)];
+        if (id && static_cast<int>(*id) == tle.norad) return n;
+    }
+    for (int n = 1; n <= 2; ++n) {
+        if (FindTleByName({tle}, SpacecraftName(n)) != nullptr) return n;
+    }
+    return 1;
+}
+
+int Residuals(const PassesRequest& r, int spacecraft, const Sgp4& sgp4, std::string& out, std::string& err) {
     auto state = std::make_unique<DecoderState>();
-    int spacecraft = r.spacecraft.value_or(0);
-    if (spacecraft == 0) spacecraft = FindTleByName({tle}, "PALUX-2") != nullptr ? 2 : 1;
-    state->SpacecraftId = spacecraft == 2 ? kSpacecraftK : kSpacecraftJ;
+    state->SpacecraftId = kSpacecraftTable[static_cast<std::size_t>(spacecraft - 1)].id;
     NullReaderHost host;
     for (const std::string& log : r.logs) {
         const KissReadSummary s = LoadKissFile(log, *state, host);
@@ -163,26 +192,32 @@ std::string FormatResiduals(const ResidualReport& report, bool csv) {
 }
 
 int RunPasses(const PassesRequest& r, const PassesEnvironment& env, std::string& out, std::string& err) {
-    const std::optional<std::string> text = ReadFile(r.tlePath);
+    const std::optional<std::string> path = r.tlePath ? r.tlePath : env.tlePath;
+    if (!path) {
+        err += "palux-passes: --tle FILE is needed (or TLE_PATH in conf.ini)\n";
+        return kExitUsage;
+    }
+    const std::optional<std::string> text = ReadFile(*path);
     if (!text) {
-        err += "palux-passes: cannot read " + r.tlePath + "\n";
+        err += "palux-passes: cannot read " + *path + "\n";
         return kExitInput;
     }
     const TleReadResult sets = ReadTles(*text);
     if (sets.error) {
-        err += "palux-passes: " + r.tlePath + (sets.error->line > 0 ? " line " + std::to_string(sets.error->line) : "") +
+        err += "palux-passes: " + *path + (sets.error->line > 0 ? " line " + std::to_string(sets.error->line) : "") +
                ": " + sets.error->message + "\n";
         return kExitInput;
     }
     std::string error;
-    const Tle* tle = ChooseSet(sets.sets, r, error);
+    const Tle* tle = ChooseSet(sets.sets, r, env, *path, error);
     if (tle == nullptr) {
         err += "palux-passes: " + error + "\n";
         return kExitInput;
     }
     const Sgp4 sgp4(*tle);
+    const int spacecraft = SpacecraftOf(*tle, r, env);
 
-    if (r.output == PassesOutput::Residuals) return Residuals(r, *tle, sgp4, out, err);
+    if (r.output == PassesOutput::Residuals) return Residuals(r, spacecraft, sgp4, out, err);
 
     const double from = r.fromUnix.value_or(env.nowUnix);
     const double to = from + r.hours * 3600.0;
@@ -203,7 +238,11 @@ int RunPasses(const PassesRequest& r, const PassesEnvironment& env, std::string&
                       tle->name.empty() ? "satellite" : tle->name.c_str(), tle->norad, station->latDeg,
                       station->lonDeg, station->heightM, UtcText(from).c_str(), r.hours, r.minElevationDeg);
     }
-    out += FormatPasses(passes, r.csv, r.beaconHz);
+    // The CSV keeps its columns unless a frequency is asked for; the table
+    // shows the Doppler shift for the spacecraft's own beacon too.
+    const std::optional<double> beaconHz =
+        r.beaconHz || r.csv ? r.beaconHz : env.beaconHz[static_cast<std::size_t>(spacecraft - 1)];
+    out += FormatPasses(passes, r.csv, beaconHz);
     return kExitOk;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +14,11 @@ namespace palux {
 
 // What the program takes from outside the command line.
 struct PassesEnvironment {
-    std::optional<GeoPosition> confStation;  // conf.ini STATION_LAT, STATION_LON
+    std::optional<GeoPosition> confStation;  // conf.ini STATION_LAT, STATION_LON, STATION_HEIGHT_M
+    std::optional<std::string> tlePath;      // conf.ini TLE_PATH
+    // Of PALUX-1 and PALUX-2: NORAD_ID_PALUXn and BEACON_HZ_PALUXn.
+    std::array<std::optional<std::uint32_t>, 2> noradIds;
+    std::array<std::optional<double>, 2> beaconHz;
     double nowUnix = 0.0;
 };
 

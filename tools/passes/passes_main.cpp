@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
     }
     palux::PassesEnvironment env;
     env.confStation = ConfStation(conf);
+    env.tlePath = conf.tlePath;
+    for (std::size_t n = 0; n < env.noradIds.size(); ++n) {
+        env.noradIds[n] = conf.spacecraft[n].noradId;
+        env.beaconHz[n] = conf.spacecraft[n].beaconHz;
+    }
     env.nowUnix = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     std::string out, err;
     const int status = palux::RunPasses(*request, env, out, err);

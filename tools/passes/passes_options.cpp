@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "config/app_settings.h"
 #include "mklog/civil_time.h"
 
 namespace palux {
@@ -31,12 +32,12 @@ std::optional<int> Digits(std::string_view text) {
 
 CommandLineSpec PassesSpec() {
     return {
-        "palux-passes --tle FILE [options] [--residuals LOG...]",
+        "palux-passes [--tle FILE] [options] [--residuals LOG...]",
         "Predicts the passes of a spacecraft over a ground station from its two-line element set (SGP4/SDP4):\n"
         "rise (AOS), greatest elevation (TCA) and set (LOS). With --track it prints the ground track instead,\n"
         "and with --residuals the distance of each beacon's GPS position from the element set's position.",
         {
-            {"tle", "the element sets, in the 2-line or 3-line form", "FILE"},
+            {"tle", "the element sets, in the 2-line or 3-line form (default: conf.ini TLE_PATH)", "FILE"},
             {"name", "the set with this title line (without regard to case)", "NAME"},
             {"norad", "the set with this satellite number", "N"},
             {"station", "the ground station in decimal degrees and metres (default: conf.ini STATION_LAT, STATION_LON)",
@@ -48,9 +49,15 @@ CommandLineSpec PassesSpec() {
             {"track", "print the sub-satellite track instead of the passes"},
             {"step", "with --track: seconds between the points (default 60)", "SECONDS"},
             {"residuals", "print the GPS-to-element-set residuals of the beacons of the logs given as arguments"},
-            {"spacecraft", "with --residuals: whose beacons, PALUX-1 or PALUX-2 (default: from the set's name, else 1)",
+            {"spacecraft",
+             "the spacecraft: its set in a file of several (by conf.ini NORAD_ID_PALUXn, else by the name\n"
+             "PALUX-n), its beacon frequency and, with --residuals, its beacons (default: from the set's\n"
+             "number or name, else 1)",
              "1|2"},
-            {"beacon-hz", "add the Doppler shift at AOS, TCA and LOS of a beacon at this frequency to the table", "HZ"},
+            {"beacon-hz",
+             "add the Doppler shift at AOS, TCA and LOS of a beacon at this frequency to the table and the CSV\n"
+             "(the table shows it for conf.ini BEACON_HZ_PALUXn without this option too)",
+             "HZ"},
             HelpOption(),
             VersionOption(),
         },
@@ -60,7 +67,13 @@ CommandLineSpec PassesSpec() {
         "Exit status:\n"
         "  0  done\n"
         "  1  a file could not be read, or holds no usable element set\n"
-        "  2  a usage error\n",
+        "  2  a usage error\n"
+        "\n" +
+            ConfIniHelp(QStringLiteral("palux-passes"),
+                        {QStringLiteral("STATION_LAT"), QStringLiteral("STATION_LON"), QStringLiteral("STATION_HEIGHT_M"),
+                         QStringLiteral("TLE_PATH"), QStringLiteral("NORAD_ID_PALUX1"), QStringLiteral("NORAD_ID_PALUX2"),
+                         QStringLiteral("BEACON_HZ_PALUX1"), QStringLiteral("BEACON_HZ_PALUX2")}) +
+            "\n",
     };
 }
 
@@ -130,9 +143,7 @@ std::optional<PassesRequest> ParsePassesArgs(const QStringList& args, std::strin
     if (residuals && r.logs.empty()) return fail("--residuals needs at least one LOG");
     if (!residuals && !r.logs.empty()) return fail("unexpected argument " + r.logs.front());
 
-    const auto tle = OptionValue(parsed, "tle");
-    if (!tle) return fail("--tle FILE is needed");
-    r.tlePath = *tle;
+    r.tlePath = OptionValue(parsed, "tle");
     r.name = OptionValue(parsed, "name");
     if (const auto v = OptionValue(parsed, "norad")) {
         const auto n = ParseInteger(*v, 0, 99999);

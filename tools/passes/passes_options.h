@@ -17,7 +17,7 @@ enum class PassesOutput { Passes, Track, Residuals };
 
 // What palux-passes was asked to do.
 struct PassesRequest {
-    std::string tlePath;
+    std::optional<std::string> tlePath;  // nothing: conf.ini TLE_PATH
     std::optional<std::string> name;   // the set's title line
     std::optional<int> norad;
     std::optional<GeoPosition> station;  // nothing: conf.ini's
@@ -28,8 +28,8 @@ struct PassesRequest {
     PassesOutput output = PassesOutput::Passes;
     double stepSeconds = 60.0;
     std::vector<std::string> logs;           // with --residuals
-    std::optional<int> spacecraft;           // 1 or 2; nothing: from the set's name
-    std::optional<double> beaconHz;          // Doppler columns in the table
+    std::optional<int> spacecraft;           // 1 or 2; nothing: from the set's number or name
+    std::optional<double> beaconHz;          // Doppler columns in the table (and the CSV)
     bool help = false;
     bool version = false;
 };
