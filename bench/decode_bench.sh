@@ -65,12 +65,12 @@ decode, prefix, limits, text_columns = sys.argv[1], sys.argv[2], sys.argv[3], se
 sample = subprocess.run([decode, "--csv", "-", prefix], capture_output=True).stdout.decode("cp1252").split("\r\n")
 heading = sample[0].split(";")
 captions = [c for c in heading if c and c not in text_columns]
-rows = [line.split(";") for line in sample[1:] if line]
+records = [line.split(";") for line in sample[1:] if line]
 with open(limits, "w") as f:
     f.write("field,red_low,yellow_low,yellow_high,red_high,persistence\n")
     for k, caption in enumerate(captions):
         column = heading.index(caption)
-        values = sorted(float(r[column]) for r in rows)
+        values = sorted(float(r[column]) for r in records)
         q = [values[int(p * (len(values) - 1))] for p in (0.01, 0.05, 0.95, 0.99)]
         f.write(f"{caption},{q[0]!r},{q[1]!r},{q[2]!r},{q[3]!r},{1 + k % 3}\n")
 """
