@@ -49,7 +49,7 @@ struct WriteResult;
 // Where the program looks for conf.ini and what it takes as its own folder.
 struct StartupOptions {
     QString programFolder;  // empty: the folder of the program file
-    QString confIniPath;    // empty: conf.ini in programFolder, else the user's (see user_places.h)
+    QString confIniPath;    // empty: conf.ini in programFolder, else the user's (see config/app_settings.h)
 };
 
 // Title of the program's message boxes.

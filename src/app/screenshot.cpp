@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QWidget>
 
-#include "app/local_path.h"
+#include "paths/local_path.h"
 #include "export/atomic_file.h"
 
 namespace palux {

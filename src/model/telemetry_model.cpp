@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 
-#include "app/local_path.h"
+#include "paths/local_path.h"
 #include "model/reading_order.h"
 
 namespace palux {

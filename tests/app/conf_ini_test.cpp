@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/conf_ini.h"
+#include "config/conf_ini.h"
 #include "app/main_window.h"
 
-using palux::ConfSettings;
+using palux::AppSettings;
 using palux::ParseConfIni;
 
 Q_DECLARE_METATYPE(std::optional<std::string>)
@@ -69,7 +69,7 @@ void ConfIniTest::parses() {
     QFETCH(QByteArray, text);
     QFETCH(std::optional<std::string>, imagePath);
     QFETCH(std::optional<bool>, screenshot);
-    const ConfSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const AppSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     QCOMPARE(s.imagePath, imagePath);
     QCOMPARE(s.screenshotVisible, screenshot);
 }
@@ -141,7 +141,7 @@ void ConfIniTest::parsesStation() {
     QFETCH(QByteArray, text);
     QFETCH(std::optional<double>, lat);
     QFETCH(std::optional<double>, lon);
-    const ConfSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const AppSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     QCOMPARE(s.stationLatDeg, lat);
     QCOMPARE(s.stationLonDeg, lon);
 }

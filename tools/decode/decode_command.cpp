@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "config/app_settings.h"
 #include "decoding/decoder_state.h"
 #include "decoding/field_table.h"
 #include "decode/record_batches.h"
@@ -38,12 +39,6 @@ std::string WithoutCarriageReturns(const std::string& text) {
         line += text[k];
     }
     return line;
-}
-
-QString AbsoluteText(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ArgText(ec ? path : full.string());
 }
 
 std::string Counted(long n, const char* one, const char* many) {
@@ -162,8 +157,6 @@ private:
     long written_ = 0;
     std::optional<std::string> failure_;
 };
-
-const char* SpacecraftName(std::uint8_t id) { return id == kSpacecraftK ? "PALUX-2" : "PALUX-1"; }
 
 // Takes each beacon as the reader finds it: leaves it out when --unique has
 // seen it, else decodes it and writes its record to every output at once.
@@ -307,29 +300,6 @@ private:
     std::optional<RecordBatches> batches_;  // last: its thread ends before the rest goes
 };
 
-// The report's three texts of every field for `record`, as the window's
-// field rows hold them after showing it in empty value boxes.
-FieldRowTexts ReportRows(const TelemetryRecord& record, const RegionalSettings& settings) {
-    class RowView : public RecordView {
-    public:
-        explicit RowView(FieldRowTexts& rows) : rows_(rows) {}
-        void SetValueText(int i, const QString& text) override { rows_.values[static_cast<std::size_t>(i)] = text; }
-        void SetTimeLabel(const QString&) override {}
-
-    private:
-        FieldRowTexts& rows_;
-    };
-    FieldRowTexts rows;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const std::string_view unit = kFieldTable[i].unit;
-        rows.units[i] = QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
-    }
-    rows.names = FieldTableCaptions();
-    RowView view(rows);
-    ShowRecord(record, view, settings);
-    return rows;
-}
-
 bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const TelemetryRecord& record,
               const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
     Output report(request.tlmPath.value_or(OutputPathFor(lastLog, ".tlm")), "report", out);
@@ -394,7 +364,8 @@ CommandLineSpec DecodeSpec() {
         "Exit status:\n"
         "  0  all went well\n"
         "  1  a log could not be read, an output not written, or the limits file refused\n"
-        "  2  a usage error\n",
+        "  2  a usage error\n"
+        "\n" + ConfIniHelp("palux-decode", {}) + "\n",
     };
 }
 
@@ -409,11 +380,12 @@ std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::strin
     r.version = parsed.isSet("version");
     if (r.help || r.version) return r;
     if (const auto v = OptionValue(parsed, "spacecraft")) {
-        if (*v != "1" && *v != "2") {
+        const SpacecraftInfo* spacecraft = SpacecraftNumbered(*v);
+        if (spacecraft == nullptr) {
             error = "--spacecraft needs 1 or 2, not " + *v;
             return std::nullopt;
         }
-        r.spacecraftId = *v == "1" ? kSpacecraftJ : kSpacecraftK;
+        r.spacecraftId = spacecraft->id;
     }
     if (const auto v = OptionValue(parsed, "csv")) {
         if (v->empty()) {
@@ -476,14 +448,11 @@ std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::strin
 }
 
 std::vector<std::string> ReadingOrder(std::vector<std::string> paths) {
-    std::vector<std::pair<QString, std::string>> keyed;
-    keyed.reserve(paths.size());
-    for (std::string& p : paths) keyed.emplace_back(AbsoluteText(p), std::move(p));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return ReadsBefore(a.first, b.first); });
+    QStringList texts;
+    for (const std::string& p : paths) texts << ArgText(p);
     std::vector<std::string> out;
-    out.reserve(keyed.size());
-    for (auto& k : keyed) out.push_back(std::move(k.second));
+    out.reserve(paths.size());
+    for (const std::size_t k : ReadingOrderIndex(texts)) out.push_back(std::move(paths[k]));
     return out;
 }
 

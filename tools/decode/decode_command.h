@@ -44,9 +44,8 @@ std::string DecodeUsage();
 // program name first.
 std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::string& error);
 
-// The order in which the window's Open reads a selection (ReadsBefore in
-// model/reading_order.h), by full path: without regard to case, paths
-// equal but for case by their code points.
+// The logs in the order in which the window's Open reads a selection
+// (model/reading_order.h), each as given.
 std::vector<std::string> ReadingOrder(std::vector<std::string> paths);
 
 // "path: 640 frames, 303 beacons decoded, 17 beacons of the other

@@ -9,12 +9,11 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "app/conf_ini.h"
+#include "config/app_settings.h"
 #include "decoding/field_table.h"
 #include "limits/limit_evaluator.h"
 #include "limits/limits_loader.h"
@@ -54,19 +53,14 @@ int StopSignals() {
     return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-// conf.ini beside the program, as the window reads it.
-std::optional<std::string> ConfLogPath() {
-    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/conf.ini"));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return ParseConfIni(file.readAll().toStdString()).logPath;
-}
-
 // "2016-10-05 17:49:30.123  PALUX-1  record 12  battery 7.42 V", the
 // voltage with the locale's decimal separator.
 void AppendBeaconLine(std::string& out, const TelemetryRecord& record, std::uint8_t spacecraftId, qint64 number,
                       char separator) {
     out += record.Time;
-    out += spacecraftId == 106 ? "  PALUX-1  record " : "  PALUX-2  record ";
+    out += "  ";
+    out += SpacecraftName(spacecraftId);
+    out += "  record ";
     out += std::to_string(number);
     out += "  battery ";
     char volts[kTwoDecimalCharsCapacity];
@@ -86,8 +80,8 @@ public:
         : client_(target, LiveRetryPolicy()),
           queue_(client_, LiveRetryPolicy(), QueueLimits{},
                  [](const std::string& message) { Err(QString::fromStdString(message)); }),
-          points_(spacecraftId == 106 ? "PALUX-1" : "PALUX-2"),
-          alarms_(spacecraftId == 106 ? "PALUX-1" : "PALUX-2") {}
+          points_(SpacecraftName(spacecraftId)),
+          alarms_(SpacecraftName(spacecraftId)) {}
 
     void Add(const TelemetryRecord& record) {
         if (points_.Make(line_, record)) queue_.Add(line_);
@@ -132,7 +126,7 @@ class AlarmFeed {
 public:
     AlarmFeed(LimitSet limits, const ReceiveRequest& request, const RegionalSettings& settings)
         : evaluator_(std::move(limits)),
-          spacecraft_(request.spacecraftId == 106 ? "PALUX-1" : "PALUX-2"),
+          spacecraft_(SpacecraftName(request.spacecraftId)),
           separator_(SeparatorOf(settings.numbers)),
           locale_(settings.numbers) {
         if (!request.alarmCommand.isEmpty()) command_.emplace(QFile::encodeName(request.alarmCommand).toStdString());
@@ -176,7 +170,7 @@ private:
     bool commandFailing_ = false;
 };
 
-int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
+int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings& conf, int stopSignals) {
     const RegionalSettings settings = SystemRegionalSettings();
     CsvAppender csv(settings);
     if (!request.csvPath.isEmpty()) {
@@ -204,7 +198,7 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
     options.reconnect = !request.once;
     options.spacecraftId = request.spacecraftId;
     options.log.fixedPath = request.logPath;
-    if (request.logPath.isEmpty()) options.log.folder = DefaultLogFolder(ConfLogPath());
+    if (request.logPath.isEmpty()) options.log.folder = DefaultLogFolder(conf.logPath);
     // Tests shorten the waits between attempts.
     if (const QByteArray ms = qgetenv("PALUX_RETRY_MS"); !ms.isEmpty()) options.timings.firstDelayMs = ms.toInt();
     // The model keeps no records: each beacon is printed and appended as it comes.
@@ -297,5 +291,10 @@ int main(int argc, char** argv) {
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return palux::kExitOk;
     }
-    return palux::Run(app, *request, stopSignals);
+    // conf.ini, read once, as the window reads it.
+    const palux::AppSettings conf = palux::LoadAppSettings();
+    for (const palux::SettingProblem& problem : conf.problems) {
+        palux::Err(QString::fromStdString(palux::ProblemText(problem, conf.file)));
+    }
+    return palux::Run(app, *request, conf, stopSignals);
 }

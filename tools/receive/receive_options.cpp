@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "config/app_settings.h"
+#include "decoding/spacecraft.h"
 #include "timeseries/influx_client.h"
 
 namespace palux {
@@ -26,7 +28,8 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
         "state and value).\n"
         "Exit status: 0 when ended by SIGINT or SIGTERM, or with --once when the peer closed the connection;\n"
         "1 when --once could not connect; 2 on a usage error, a CSV file with another heading or a limits\n"
-        "file that is refused."));
+        "file that is refused.\n\n") +
+        ConfIniHelp(QStringLiteral("palux-receive"), {QStringLiteral("LOG_PATH")}));
     const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("receive from the KISS TCP server HOST:PORT"),
                                  QStringLiteral("HOST:PORT"));
     const QCommandLineOption serial(QStringLiteral("serial"),
@@ -82,11 +85,12 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
     r.link = *link;
     if (parser.isSet(spacecraft)) {
         const QString v = parser.value(spacecraft);
-        if (v != QLatin1String("1") && v != QLatin1String("2")) {
+        const SpacecraftInfo* chosen = SpacecraftNumbered(v.toStdString());
+        if (chosen == nullptr) {
             error = QStringLiteral("--spacecraft needs 1 or 2, not %1").arg(v);
             return std::nullopt;
         }
-        r.spacecraftId = v == QLatin1String("1") ? 106 : 107;
+        r.spacecraftId = chosen->id;
     }
     for (const auto& [option, target] : {std::pair{&log, &r.logPath}, std::pair{&csv, &r.csvPath},
                                          std::pair{&limits, &r.limitsPath}, std::pair{&alarmCommand, &r.alarmCommand}}) {
