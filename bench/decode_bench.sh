@@ -46,35 +46,41 @@ def run(args):
 mb = size / 1e6
 print(f"log: {size:,} bytes, 1,000,000 beacons")
 
-# Limits on all 81 fields of numbers, as an operator would set them from
-# what the spacecraft sends: at the 1st, 5th, 95th and 99th percentile of
-# each field's values in the first 20,000 beacons, persistence 1 to 3. The
-# check then runs for every field of every record, and about a tenth of the
-# values lie beyond a limit.
+# Limits on all 81 fields of numbers, from each field's values in the first
+# 20,000 beacons, persistence 1 to 3. Busy: at the 1st, 5th, 95th and 99th
+# percentile, so that a tenth of the values lie beyond a limit and records
+# average 2.4 events. Quiet, as for a healthy spacecraft: yellow at the
+# sample's extremes, red a tenth of its span beyond. The check runs for
+# every field of every record either way.
 TEXT_COLUMNS = {"Posix Time msc", "LastDL Start", "NextDL Start", "Captain flag", "isCaptain flag", "GPS Time",
                 "GPS Posix", "ADCS Mode", "Bdot Time", "SI Time", "Refresh Time", "Latest Activity"}
 prefix = os.path.join(work, "prefix.kss")
 with open(log, "rb") as f, open(prefix, "wb") as out:
     out.write(f.read(5_000_000))
 limits = os.path.join(work, "limits.csv")
+quiet = os.path.join(work, "quiet.csv")
 # In a process of its own: a child's peak counts what it shares with this
 # process until it starts palux-decode, so this one stays small.
 SAMPLE = r"""
 import subprocess, sys
-decode, prefix, limits, text_columns = sys.argv[1], sys.argv[2], sys.argv[3], set(sys.argv[4].split("|"))
+decode, prefix, limits, quiet, text_columns = sys.argv[1:5] + [set(sys.argv[5].split("|"))]
 sample = subprocess.run([decode, "--csv", "-", prefix], capture_output=True).stdout.decode("cp1252").split("\r\n")
 heading = sample[0].split(";")
 captions = [c for c in heading if c and c not in text_columns]
-rows = [line.split(";") for line in sample[1:] if line]
-with open(limits, "w") as f:
+records = [line.split(";") for line in sample[1:] if line]
+with open(limits, "w") as f, open(quiet, "w") as g:
     f.write("field,red_low,yellow_low,yellow_high,red_high,persistence\n")
+    g.write("field,red_low,yellow_low,yellow_high,red_high,persistence\n")
     for k, caption in enumerate(captions):
         column = heading.index(caption)
-        values = sorted(float(r[column]) for r in rows)
+        values = sorted(float(r[column]) for r in records)
         q = [values[int(p * (len(values) - 1))] for p in (0.01, 0.05, 0.95, 0.99)]
         f.write(f"{caption},{q[0]!r},{q[1]!r},{q[2]!r},{q[3]!r},{1 + k % 3}\n")
+        span = values[-1] - values[0]
+        g.write(f"{caption},{values[0] - span / 10!r},{values[0]!r},{values[-1]!r},{values[-1] + span / 10!r},"
+                f"{1 + k % 3}\n")
 """
-subprocess.run([sys.executable, "-c", SAMPLE, decode, prefix, limits, "|".join(TEXT_COLUMNS)], check=True)
+subprocess.run([sys.executable, "-c", SAMPLE, decode, prefix, limits, quiet, "|".join(TEXT_COLUMNS)], check=True)
 captions = [line.split(",")[0] for line in open(limits).read().splitlines()[1:]]
 print(f"limits on {len(captions)} fields")
 rows = [
@@ -84,9 +90,10 @@ rows = [
     ("CSV to /dev/null, --unique, the log twice", ["--unique", "--csv", "/dev/null", log, log]),
     ("line protocol to /dev/null", ["--influx-out", "/dev/null", log]),
     ("line protocol to a file", ["--influx-out", f"{work}/out.lp", log]),
-    ("CSV to /dev/null, --limits", ["--limits", limits, "--csv", "/dev/null", log]),
-    ("CSV to /dev/null, --limits, --alarms", ["--limits", limits, "--alarms", f"{work}/alarms.csv", "--csv",
-                                              "/dev/null", log]),
+    ("CSV to /dev/null, quiet --limits", ["--limits", quiet, "--csv", "/dev/null", log]),
+    ("CSV to /dev/null, busy --limits", ["--limits", limits, "--csv", "/dev/null", log]),
+    ("CSV to /dev/null, busy --limits, --alarms", ["--limits", limits, "--alarms", "/dev/null", "--csv", "/dev/null",
+                                                   log]),
 ]
 results = {}
 for label, args in rows:
@@ -98,7 +105,8 @@ for label, args in rows:
 base = results["CSV to /dev/null"]
 print(f"--unique costs {100 * (results['CSV to /dev/null, --unique'] / base - 1):+.1f}% cpu; "
       f"the line protocol {100 * (results['line protocol to /dev/null'] / base - 1):+.1f}% cpu against the CSV")
-print(f"limits on {len(captions)} fields cost {100 * (results['CSV to /dev/null, --limits'] / base - 1):+.1f}% cpu, "
-      f"with the alarms written {100 * (results['CSV to /dev/null, --limits, --alarms'] / base - 1):+.1f}% "
+print(f"limits on {len(captions)} fields cost {100 * (results['CSV to /dev/null, quiet --limits'] / base - 1):+.1f}% "
+      f"cpu quiet, {100 * (results['CSV to /dev/null, busy --limits'] / base - 1):+.1f}% busy, "
+      f"{100 * (results['CSV to /dev/null, busy --limits, --alarms'] / base - 1):+.1f}% busy with the alarms written "
       f"(target: at most +10%)")
 PY

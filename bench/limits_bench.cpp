@@ -4,7 +4,8 @@
 // events (values sweeping through every state), BM_CheckRecordSteady
 // without any. A refresh
 // styles the shown record's value boxes: BM_StyleBoxes does that for all 81
-// boxes, each changing state every time (the worst case), drawn once, and
+// boxes, each changing state every time (the worst case), drawn once (into
+// a picture, as the screen would get it), and
 // BM_StyleBoxesUnchanged with the states as they were. BM_LimitsWindow
 // shows 81 fields and 10,000 events in the limits window; BM_NextViolation
 // searches a full store for the next record with a violation from the start.
@@ -113,7 +114,7 @@ void StyleBoxes(benchmark::State& state, bool change) {
             ApplyAlarmStyle(*boxes.boxes[static_cast<std::size_t>(l.field)],
                             AlarmStyleOf(RawState(l, v), l, v, settings));
         }
-        boxes.widget.repaint();
+        benchmark::DoNotOptimize(boxes.widget.grab());
     }
 }
 
@@ -123,7 +124,7 @@ void BM_StyleBoxesUnchanged(benchmark::State& state) { StyleBoxes(state, false);
 // The same boxes drawn without any styling: the refresh the styles add to.
 void BM_DrawBoxesPlain(benchmark::State& state) {
     Boxes boxes;
-    for (auto _ : state) boxes.widget.repaint();
+    for (auto _ : state) benchmark::DoNotOptimize(boxes.widget.grab());
 }
 
 void BM_LimitsWindow(benchmark::State& state) {
@@ -141,7 +142,7 @@ void BM_LimitsWindow(benchmark::State& state) {
     window.show();
     for (auto _ : state) {
         window.Show(evaluator.Limits(), evaluator.Status(), log, QLocale::c());
-        window.repaint();
+        benchmark::DoNotOptimize(window.grab());
     }
     state.counters["events"] = static_cast<double>(log.entries.size());
 }

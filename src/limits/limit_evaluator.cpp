@@ -66,11 +66,22 @@ void LimitEvaluator::Reset() {
 void LimitEvaluator::UpdateQuiet(std::size_t k) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const Bounds& b = bounds_[k];
-    if (reported_[k] == AlarmState::Green && run_[k] == 0) {
-        // GREEN: not below red_low or yellow_low, not above yellow_high or red_high.
-        quiet_[k] = {std::max(b.redLow, b.yellowLow), std::min(b.yellowHigh, b.redHigh)};
-    } else {
-        quiet_[k] = {kNaN, kNaN};
+    const auto below = [](double x) { return std::nextafter(x, -kInf); };
+    const auto above = [](double x) { return std::nextafter(x, kInf); };
+    // Not below red_low or yellow_low: the start of every state but the low ones.
+    const double notLow = std::max(b.redLow, b.yellowLow);
+    Quiet& q = quiet_[k];
+    q.violates = reported_[k] != AlarmState::Green;
+    if (run_[k] != 0) {
+        q.low = q.high = kNaN;
+        return;
+    }
+    switch (reported_[k]) {
+        case AlarmState::Green: q.low = notLow, q.high = std::min(b.yellowHigh, b.redHigh); break;
+        case AlarmState::RedLow: q.low = -kInf, q.high = below(b.redLow); break;
+        case AlarmState::YellowLow: q.low = b.redLow, q.high = below(b.yellowLow); break;
+        case AlarmState::RedHigh: q.low = std::max(notLow, above(b.redHigh)), q.high = kInf; break;
+        case AlarmState::YellowHigh: q.low = std::max(notLow, above(b.yellowHigh)), q.high = b.redHigh; break;
     }
 }
 
@@ -99,8 +110,10 @@ std::span<const AlarmEvent> LimitEvaluator::Check(const TelemetryRecord& record,
     const std::size_t n = bounds_.size();
     for (std::size_t k = 0; k < n; ++k) {
         const double v = record.Value[static_cast<std::size_t>(fields_[k])];
-        if (v >= quiet_[k].low && v <= quiet_[k].high) {  // GREEN as before: most values
+        const Quiet& q = quiet_[k];
+        if (v >= q.low && v <= q.high) {  // the state as before: most values
             values_[k] = v;
+            violations_[k] += q.violates;
             continue;
         }
         if (std::isnan(v)) continue;

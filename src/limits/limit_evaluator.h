@@ -73,12 +73,12 @@ private:
         std::string time;
     };
     LimitSet limits_;
-    // The values for which a field reported GREEN, with no new state under
-    // way, stays as it is: the whole check then is two comparisons. NaN
-    // (no value passes) while the field is in another state or a run is
-    // under way, or the value is not a number.
+    // The values whose raw state is the field's reported state, while no
+    // new state is under way: for them the check is two comparisons and a
+    // count. NaN (no value passes) while a run is under way.
     struct Quiet {
         double low, high;
+        std::int64_t violates;  // 1 when the reported state is not GREEN
     };
     void UpdateQuiet(std::size_t k);
 

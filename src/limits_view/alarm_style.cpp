@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QFont>
+#include <QHash>
+#include <QVariant>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
@@ -34,7 +36,11 @@ QString NumberOf(int field, double v, const RegionalSettings& settings) {
                                                             : PlainNumberText(v, settings.numbers);
 }
 
+// The icons of the four markers, drawn once.
 QIcon MarkerIcon(const QString& marker, const QColor& color) {
+    static QHash<QString, QIcon> drawn;
+    const QString key = marker + color.name();
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -43,7 +49,8 @@ QIcon MarkerIcon(const QString& marker, const QColor& color) {
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(pixmap.rect(), Qt::AlignCenter, marker);
-    return QIcon(pixmap);
+    painter.end();
+    return *drawn.insert(key, QIcon(pixmap));
 }
 
 }  // namespace
@@ -80,16 +87,36 @@ AlarmStyle AlarmStyleOf(AlarmState state, const FieldLimits& limits, double valu
 }
 
 void ApplyAlarmStyle(QWidget& box, const AlarmStyle& style) {
+    // A box keeps the state it shows in a property: a refresh that leaves
+    // the state as it was only changes the tool tip, if that.
+    const char* kShown = "palux_alarmState";
+    const QVariant shown = box.property(kShown);
+    const int state = static_cast<int>(style.state);
+    if (shown.isValid() && shown.toInt() == state) {
+        if (box.toolTip() != style.toolTip) {
+            box.setToolTip(style.toolTip);
+            box.setAccessibleDescription(style.toolTip);
+        }
+        return;
+    }
+    if (!shown.isValid() && style.state == AlarmState::Green) {  // never styled: nothing to take away
+        box.setProperty(kShown, state);
+        return;
+    }
+    box.setProperty(kShown, state);
+
     auto* edit = qobject_cast<QLineEdit*>(&box);
+    QAction* marker = nullptr;
     if (edit != nullptr) {
         for (QAction* a : edit->actions()) {
-            if (a->objectName() == QLatin1String(kMarkerAction)) {
-                edit->removeAction(a);
-                delete a;
-            }
+            if (a->objectName() == QLatin1String(kMarkerAction)) marker = a;
         }
     }
     if (style.state == AlarmState::Green) {
+        if (marker != nullptr) {
+            edit->removeAction(marker);
+            delete marker;
+        }
         box.setPalette(QPalette());  // the parent's again
         box.setAutoFillBackground(false);
         box.setToolTip(QString());
@@ -108,9 +135,15 @@ void ApplyAlarmStyle(QWidget& box, const AlarmStyle& style) {
     box.setToolTip(style.toolTip);
     box.setAccessibleDescription(style.toolTip);
     if (edit != nullptr) {
-        auto* marker = new QAction(MarkerIcon(style.marker, style.text), style.toolTip, edit);
-        marker->setObjectName(QLatin1String(kMarkerAction));
-        edit->addAction(marker, QLineEdit::TrailingPosition);
+        const QIcon icon = MarkerIcon(style.marker, style.text);
+        if (marker == nullptr) {
+            marker = new QAction(icon, style.toolTip, edit);
+            marker->setObjectName(QLatin1String(kMarkerAction));
+            edit->addAction(marker, QLineEdit::TrailingPosition);
+        } else {
+            marker->setIcon(icon);
+        }
+        marker->setText(style.toolTip);
     }
 }
 

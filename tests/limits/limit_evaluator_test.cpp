@@ -261,3 +261,89 @@ TEST(NextViolationRecord, FindsTheNextRecordOutsideALimitWithoutWrapping) {
 
 }  // namespace
 }  // namespace palux
+
+namespace palux {
+namespace {
+
+// The evaluator against a plain reckoning of its own over random values
+// that sit on, just beside and between the limits, with gaps (NaN), many
+// limit sets and persistences: states, events and counts must agree.
+TEST(LimitEvaluator, AgreesWithAPlainReckoningOnRandomValues) {
+    std::uint64_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::uint32_t>(seed >> 33);
+    };
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (int trial = 0; trial < 300; ++trial) {
+        LimitSet set;
+        const int fieldCount = 1 + static_cast<int>(next() % 4);
+        for (int f = 0; f < fieldCount; ++f) {
+            double marks[4] = {1.0 + next() % 5, 0, 0, 0};
+            for (int m = 1; m < 4; ++m) marks[m] = marks[m - 1] + next() % 3;  // equal limits too
+            FieldLimits l;
+            l.field = 64 + f;
+            if (next() % 4) l.redLow = marks[0];
+            if (next() % 4) l.yellowLow = marks[1];
+            if (next() % 4) l.yellowHigh = marks[2];
+            if (next() % 4) l.redHigh = marks[3];
+            l.persistence = 1 + static_cast<int>(next() % 3);
+            set.fields.push_back(l);
+        }
+        LimitEvaluator evaluator(set);
+        // The reckoning: reported state, candidate and its run per field.
+        std::vector<AlarmState> reported(set.fields.size(), AlarmState::Green), candidate = reported;
+        std::vector<int> run(set.fields.size(), 0);
+        std::vector<std::int64_t> violations(set.fields.size(), 0);
+        for (std::int64_t n = 1; n <= 200; ++n) {
+            TelemetryRecord r;
+            for (std::size_t f = 0; f < set.fields.size(); ++f) {
+                const double base = static_cast<double>(next() % 10);
+                const int nudge = static_cast<int>(next() % 5);
+                double v = nudge == 0 ? std::nextafter(base, -1e9) : nudge == 1 ? std::nextafter(base, 1e9) : base;
+                if (next() % 20 == 0) v = kNaN;
+                if (next() % 3 == 0 && n > 1) v = r.Value[static_cast<std::size_t>(set.fields[f].field)];  // steady
+                r.Value[static_cast<std::size_t>(set.fields[f].field)] = v;
+            }
+            std::vector<AlarmEvent> expected;
+            for (std::size_t f = 0; f < set.fields.size(); ++f) {
+                const FieldLimits& l = set.fields[f];
+                const double v = r.Value[static_cast<std::size_t>(l.field)];
+                if (std::isnan(v)) continue;
+                AlarmState raw = AlarmState::Green;
+                if (l.redLow && v < *l.redLow) raw = AlarmState::RedLow;
+                else if (l.yellowLow && v < *l.yellowLow) raw = AlarmState::YellowLow;
+                else if (l.redHigh && v > *l.redHigh) raw = AlarmState::RedHigh;
+                else if (l.yellowHigh && v > *l.yellowHigh) raw = AlarmState::YellowHigh;
+                if (raw != AlarmState::Green) ++violations[f];
+                if (raw == reported[f]) {
+                    run[f] = 0;
+                    continue;
+                }
+                run[f] = run[f] > 0 && candidate[f] == raw ? run[f] + 1 : 1;
+                candidate[f] = raw;
+                if (run[f] == l.persistence) {
+                    reported[f] = raw;
+                    run[f] = 0;
+                    expected.push_back({"", n, l.field, raw, v, CrossedLimit(l, raw)});
+                }
+            }
+            const std::span<const AlarmEvent> got = evaluator.Check(r, n);
+            ASSERT_EQ(got.size(), expected.size()) << "trial " << trial << " record " << n;
+            for (std::size_t e = 0; e < got.size(); ++e) {
+                EXPECT_EQ(got[e].field, expected[e].field);
+                EXPECT_EQ(got[e].state, expected[e].state) << "trial " << trial << " record " << n;
+                EXPECT_EQ(got[e].value, expected[e].value);
+                EXPECT_EQ(got[e].limit, expected[e].limit);
+            }
+            const std::vector<FieldAlarmStatus> status = evaluator.Status();
+            for (std::size_t f = 0; f < set.fields.size(); ++f) {
+                ASSERT_EQ(status[f].state, reported[f]) << "trial " << trial << " record " << n;
+                ASSERT_EQ(status[f].violations, violations[f]) << "trial " << trial << " record " << n;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace palux

@@ -127,7 +127,7 @@ TEST_F(ReceiveAlarms, AlarmCommandStartsWithoutAShellAndWithoutWaiting) {
                                        "out=\"" + QFile::encodeName(dir.path()) + "/args.$$\"\n"
                                        "tmp=\"" + QFile::encodeName(dir.path()) + "/partial.$$\"\n"
                                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$tmp\"\n"
-                                       "grep '^SigBlk' /proc/$$/status > \"" + QFile::encodeName(dir.path()) + "/sigblk\"\n"
+                                       "grep '^SigBlk' /proc/self/status > \"" + QFile::encodeName(dir.path()) + "/sigblk\"\n"
                                        "mv \"$tmp\" \"$out\"\n"
                                        "sleep 20\n"
                                        "touch \"" + QFile::encodeName(dir.path()) + "/done.$$\"\n"));
@@ -160,7 +160,8 @@ TEST_F(ReceiveAlarms, AlarmCommandStartsWithoutAShellAndWithoutWaiting) {
     EXPECT_EQ(lines[2], "Battery Volt");
     EXPECT_EQ(lines[3], "RED_HIGH");
     EXPECT_TRUE(run.Out().contains("  RED_HIGH  " + lines[4] + "  above red_high -1\n")) << run.Out().toStdString();
-    // Started with no signal blocked, so SIGTERM and Ctrl+C reach it.
+    // Started with no signal blocked, so SIGTERM and Ctrl+C reach it (read by
+    // grep of itself: the shell blocks every signal for a moment around a fork).
     EXPECT_EQ(FileBytes(Path("sigblk")), "SigBlk:\t0000000000000000\n");
     EXPECT_FALSE(QFile::exists(Path("pwned")));
     EXPECT_FALSE(QFile::exists(Path("pwned2")));

@@ -363,7 +363,7 @@ CommandLineSpec DecodeSpec() {
         "\n"
         "Exit status:\n"
         "  0  all went well\n"
-        "  1  a log could not be read or an output not written\n"
+        "  1  a log could not be read, an output not written, or the limits file refused\n"
         "  2  a usage error\n"
         "\n" + ConfIniHelp("palux-decode", {}) + "\n",
     };
