@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # palux-decode on a log of 1,000,000 beacons made by palux-mklog (about
 # 250 MB): speed in MB of log per second and peak resident set, for the CSV,
-# the CSV with --unique, and the line protocol (--influx-out).
+# the CSV with --unique, the line protocol (--influx-out), and the CSV with
+# limits on every field that can have them (--limits, --alarms).
 #   bench/decode_bench.sh BUILD_FOLDER
 # The log is made once and kept in BUILD_FOLDER/bench-data. Each figure is
 # the best of three runs; "cpu" is user plus system time, which depends less
@@ -44,6 +45,38 @@ def run(args):
 
 mb = size / 1e6
 print(f"log: {size:,} bytes, 1,000,000 beacons")
+
+# Limits on all 81 fields of numbers, as an operator would set them from
+# what the spacecraft sends: at the 1st, 5th, 95th and 99th percentile of
+# each field's values in the first 20,000 beacons, persistence 1 to 3. The
+# check then runs for every field of every record, and about a tenth of the
+# values lie beyond a limit.
+TEXT_COLUMNS = {"Posix Time msc", "LastDL Start", "NextDL Start", "Captain flag", "isCaptain flag", "GPS Time",
+                "GPS Posix", "ADCS Mode", "Bdot Time", "SI Time", "Refresh Time", "Latest Activity"}
+prefix = os.path.join(work, "prefix.kss")
+with open(log, "rb") as f, open(prefix, "wb") as out:
+    out.write(f.read(5_000_000))
+limits = os.path.join(work, "limits.csv")
+# In a process of its own: a child's peak counts what it shares with this
+# process until it starts palux-decode, so this one stays small.
+SAMPLE = r"""
+import subprocess, sys
+decode, prefix, limits, text_columns = sys.argv[1], sys.argv[2], sys.argv[3], set(sys.argv[4].split("|"))
+sample = subprocess.run([decode, "--csv", "-", prefix], capture_output=True).stdout.decode("cp1252").split("\r\n")
+heading = sample[0].split(";")
+captions = [c for c in heading if c and c not in text_columns]
+rows = [line.split(";") for line in sample[1:] if line]
+with open(limits, "w") as f:
+    f.write("field,red_low,yellow_low,yellow_high,red_high,persistence\n")
+    for k, caption in enumerate(captions):
+        column = heading.index(caption)
+        values = sorted(float(r[column]) for r in rows)
+        q = [values[int(p * (len(values) - 1))] for p in (0.01, 0.05, 0.95, 0.99)]
+        f.write(f"{caption},{q[0]!r},{q[1]!r},{q[2]!r},{q[3]!r},{1 + k % 3}\n")
+"""
+subprocess.run([sys.executable, "-c", SAMPLE, decode, prefix, limits, "|".join(TEXT_COLUMNS)], check=True)
+captions = [line.split(",")[0] for line in open(limits).read().splitlines()[1:]]
+print(f"limits on {len(captions)} fields")
 rows = [
     ("CSV to a file (committed with fsync)", ["--csv", f"{work}/out.csv", log]),
     ("CSV to /dev/null", ["--csv", "/dev/null", log]),
@@ -51,6 +84,9 @@ rows = [
     ("CSV to /dev/null, --unique, the log twice", ["--unique", "--csv", "/dev/null", log, log]),
     ("line protocol to /dev/null", ["--influx-out", "/dev/null", log]),
     ("line protocol to a file", ["--influx-out", f"{work}/out.lp", log]),
+    ("CSV to /dev/null, --limits", ["--limits", limits, "--csv", "/dev/null", log]),
+    ("CSV to /dev/null, --limits, --alarms", ["--limits", limits, "--alarms", f"{work}/alarms.csv", "--csv",
+                                              "/dev/null", log]),
 ]
 results = {}
 for label, args in rows:
@@ -62,4 +98,7 @@ for label, args in rows:
 base = results["CSV to /dev/null"]
 print(f"--unique costs {100 * (results['CSV to /dev/null, --unique'] / base - 1):+.1f}% cpu; "
       f"the line protocol {100 * (results['line protocol to /dev/null'] / base - 1):+.1f}% cpu against the CSV")
+print(f"limits on {len(captions)} fields cost {100 * (results['CSV to /dev/null, --limits'] / base - 1):+.1f}% cpu, "
+      f"with the alarms written {100 * (results['CSV to /dev/null, --limits, --alarms'] / base - 1):+.1f}% "
+      f"(target: at most +10%)")
 PY

@@ -3,12 +3,13 @@
 #   scripts/bench.sh [benchmark filter]
 # Speed: reading and decoding, the window's Open, ShowRecord, PlotField with
 # drawing, CSV writing, the map drawn and following the scroll bar, all at
-# 10,000 beacons; palux-receive decoding and
+# 10,000 beacons; SGP4, a week of passes and the map's 100-minute track; palux-receive decoding and
 # logging a 10,000-beacon burst over local TCP, and its memory over
 # 1,000,000 frames; the window's event loop during such a burst and during one
 # of 50,000 beacons, with its memory past a full store. Memory: the peak resident set
 # of palux-decode and of the window holding a 10,000-beacon log. Then
-# palux-decode on a million beacons (CSV, --unique, line protocol).
+# palux-decode on a million beacons (CSV, --unique, line protocol, limits on
+# 81 fields). Limits: the check per record, styling the boxes, the limits window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -16,7 +17,7 @@ build="$root/build-bench"
 "$root/scripts/build.sh" "$build" -DPALUX_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release
 export QT_QPA_PLATFORM=offscreen
 filter=${1:-.}
-for b in reader_bench export_bench chart_bench window_bench; do
+for b in reader_bench export_bench orbit_bench map_orbit_bench chart_bench window_bench limits_bench; do
   echo "== $b"
   "$build/bench/$b" --benchmark_filter="$filter"
 done

@@ -10,11 +10,14 @@ packages=(
   libfmt-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2
+  python3
   help2man librsvg2-bin dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info man-db
   qt6-serialport-dev direwolf socat
   qt6-svg-dev poppler-utils
   influxdb
+  python3
   libgeographiclib-dev xplanet-images
+  python3-sgp4 python3-skyfield
 )
 
 missing=()

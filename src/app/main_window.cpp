@@ -26,21 +26,19 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
-#include "app/conf_ini.h"
+#include "config/app_settings.h"
 #include "app/file_chooser.h"
 #include "app/light_palette.h"
-#include "app/local_path.h"
+#include "paths/local_path.h"
 #include "app/user_places.h"
 #include "app/window_fonts.h"
 #include "app/window_layout.h"
 #include "live/live_receiver.h"
 #include "chart/series_chart.h"
-#include "decoding/cp1252.h"
 #include "decoding/frame_decoder.h"
 #include "presentation/chart_series.h"
 #include "presentation/field_chart.h"
@@ -77,13 +75,6 @@ QLineEdit* MakeInfoLine(QWidget* parent, const QColor& text) {
 }
 
 // conf.ini is read as UTF-8, or as Windows-1252 when it is not valid UTF-8.
-std::string Utf8Text(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return bytes.toStdString();
-    return Utf8FromCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
 bool IsLogFileUrl(const QUrl& url) {
     return url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".kss"), Qt::CaseInsensitive);
 }
@@ -385,9 +376,7 @@ void MainWindow::Load(const StartupOptions& options) {
 }
 
 bool MainWindow::ApplyConfIni(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;  // no conf.ini: the defaults stand
-    const ConfSettings settings = ParseConfIni(Utf8Text(file.readAll()));
+    const AppSettings settings = ReadAppSettings(path);  // no conf.ini: the defaults stand
     if (settings.imagePath) session_.SetPictureFolder(QString::fromStdString(*settings.imagePath));
     LinkPlaces places = session_.Places();
     places.confLogPath = settings.logPath;

@@ -53,7 +53,7 @@ struct StartupOptions {
         : programFolder(std::move(folder)), confIniPath(std::move(confIni)) {}
 
     QString programFolder;  // empty: the folder of the program file
-    QString confIniPath;    // empty: conf.ini in programFolder, else the user's (see user_places.h)
+    QString confIniPath;    // empty: conf.ini in programFolder, else the user's (see config/app_settings.h)
     // Asks for log files to open (null: the open-file dialog).
     std::shared_ptr<FileChooser> fileChooser;
     // Shows the text of a critical message (null: a message box).

@@ -15,7 +15,7 @@
 #include <QTextDocument>
 
 #include "app/about_window.h"
-#include "app/local_path.h"
+#include "paths/local_path.h"
 #include "app/main_window.h"
 #include "app/screenshot.h"
 #include "decoding/cp1252.h"

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/local_path.h"
+#include "paths/local_path.h"
 #include "app/main_window.h"
 #include "palux_version.h"
 

@@ -6,12 +6,6 @@
 
 namespace palux {
 
-QString ConfIniPath(const QString& programFolder) {
-    const QString beside = programFolder + QStringLiteral("/conf.ini");
-    if (QFileInfo(beside).isFile()) return beside;
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/conf.ini");
-}
-
 QString DefaultPictureFolder(const QString& programFolder) {
     if (QFileInfo(programFolder).isWritable()) return programFolder + QLatin1Char('/');
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

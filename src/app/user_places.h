@@ -4,14 +4,9 @@
 
 namespace palux {
 
-// Where the program reads conf.ini and puts its pictures. An installed
-// program's folder (/usr/bin) holds no conf.ini and cannot be written, so
-// the user's own folders stand in for it.
-
-// conf.ini in `programFolder` when there is such a file, else conf.ini in the
-// user's configuration folder for this program (QStandardPaths'
-// AppConfigLocation, e.g. ~/.config/palux-decoder/conf.ini).
-QString ConfIniPath(const QString& programFolder);
+// Where the program puts its pictures. An installed program's folder
+// (/usr/bin) cannot be written, so the user's own folder stands in for it.
+// (Where conf.ini is read: config/app_settings.h.)
 
 // The picture folder when conf.ini sets none, ending in "/":
 // `programFolder` when it can be written, else the user's pictures folder

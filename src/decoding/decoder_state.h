@@ -5,11 +5,9 @@
 
 #include "frame_buffer.h"
 #include "record_store.h"
+#include "spacecraft.h"
 
 namespace palux {
-
-inline constexpr std::uint8_t kSpacecraftJ = 106;  // 'j', PALUX-1
-inline constexpr std::uint8_t kSpacecraftK = 107;  // 'k', PALUX-2
 
 // What a reader keeps while it reads: the frame being handled, the last
 // reception time, and the spacecraft whose beacons it decodes.

@@ -45,14 +45,19 @@ void AppendTimeCell(std::string& out, const std::string& time) {
 
 }  // namespace
 
+void AppendCsvTimeCell(std::string& out, const std::string& time) { AppendTimeCell(out, time); }
+
 std::string CsvTimeCell(const std::string& time) {
     std::string cell;
     AppendTimeCell(cell, time);
     return cell;
 }
 
-CsvLineWriter::CsvLineWriter(const RegionalSettings& settings)
-    : separator_(DecimalSeparatorByte(FileRegionalSettings(settings).numbers)) {}
+char CsvDecimalSeparator(const RegionalSettings& settings) {
+    return DecimalSeparatorByte(FileRegionalSettings(settings).numbers);
+}
+
+CsvLineWriter::CsvLineWriter(const RegionalSettings& settings) : separator_(CsvDecimalSeparator(settings)) {}
 
 std::string CsvLineWriter::Heading(const std::array<QString, kFieldCount>& captions) const {
     std::string out;

@@ -51,8 +51,14 @@ private:
 WriteResult WriteCsvFile(const std::string& path, const RecordStore& store,
                          const std::array<QString, kFieldCount>& captions, const RegionalSettings& settings);
 
+// The decimal separator of the CSV's numbers: one Windows-1252 byte of
+// FileRegionalSettings(settings).
+char CsvDecimalSeparator(const RegionalSettings& settings);
+
 // The Time text as it goes into a cell: ";" and line breaks become a space,
 // a leading "=", "+", "-" or "@" gets an apostrophe in front.
 std::string CsvTimeCell(const std::string& time);
+// The same appended to `out`.
+void AppendCsvTimeCell(std::string& out, const std::string& time);
 
 }  // namespace palux

@@ -2,6 +2,8 @@
 
 #include "decoding/cp1252.h"
 #include "export/atomic_file.h"
+#include "export/csv_writer.h"
+#include "presentation/record_display.h"
 
 namespace palux {
 namespace {
@@ -39,6 +41,27 @@ void AppendLine(std::string& out, const QString& line) {
 QString PadRight(const QString& text, int width) {
     const qsizetype missing = width - text.size();
     return missing > 0 ? text + QString(missing, QLatin1Char(' ')) : text;
+}
+
+FieldRowTexts ReportRows(const TelemetryRecord& record, const RegionalSettings& settings) {
+    class RowView : public RecordView {
+    public:
+        explicit RowView(FieldRowTexts& rows) : rows_(rows) {}
+        void SetValueText(int i, const QString& text) override { rows_.values[static_cast<std::size_t>(i)] = text; }
+        void SetTimeLabel(const QString&) override {}
+
+    private:
+        FieldRowTexts& rows_;
+    };
+    FieldRowTexts rows;
+    rows.names = FieldTableCaptions();
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const std::string_view unit = kFieldTable[i].unit;
+        rows.units[i] = QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
+    }
+    RowView view(rows);
+    ShowRecord(record, view, settings);
+    return rows;
 }
 
 std::string TlmReportBytes(const FieldRowTexts& rows) {

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include "decoding/field_table.h"
+#include "decoding/record_store.h"
 #include "export/write_result.h"
+#include "presentation/regional_settings.h"
 
 namespace palux {
 
@@ -19,6 +21,12 @@ struct FieldRowTexts {
     std::array<QString, kFieldCount> values;
     std::array<QString, kFieldCount> units;
 };
+
+// The rows of `record` from the field table: each field's caption, its
+// value as the record display writes it in `settings` (empty where the
+// display leaves a box as it is), and its unit. The window's rows, before
+// the user edits a box, and palux-decode's report.
+FieldRowTexts ReportRows(const TelemetryRecord& record, const RegionalSettings& settings);
 
 // Title, rule, empty line and 47 row lines, CR LF, Windows-1252.
 std::string TlmReportBytes(const FieldRowTexts& rows);

@@ -33,7 +33,7 @@ GroundTrack BuildGroundTrack(const RecordStore& store) {
         const double y = rec.Value[kGpsPosYField];
         const double z = rec.Value[kGpsPosZField];
         const GeoPosition p = EcefToGeodetic(x, y, z);
-        if (ClassifyFix(x, y, z, p) != FixKind::Good) {
+        if (!HasGpsFix(rec) || ClassifyFix(x, y, z, p) != FixKind::Good) {
             ++track.noFix;
             continue;
         }

@@ -13,6 +13,12 @@ namespace palux {
 inline constexpr int kGpsPosXField = 30;
 inline constexpr int kGpsPosYField = 31;
 inline constexpr int kGpsPosZField = 32;
+// The receiver's fix: 0 when it has none, and the position fields then
+// repeat the last fix's old position.
+inline constexpr int kGpsFixField = 6;
+
+// Whether a record's GPS fix field says the receiver has a fix.
+inline bool HasGpsFix(const TelemetryRecord& r) { return r.Value[kGpsFixField] != 0.0; }
 
 // Neighbouring points further apart in reception time than this start a new track.
 inline constexpr std::int64_t kTrackGapMs = 20 * 60 * 1000;
@@ -30,7 +36,7 @@ struct TrackPoint {
 struct GroundTrack {
     std::vector<TrackPoint> points;
     std::vector<std::size_t> trackStarts;
-    int noFix = 0;  // records left off: zero position or height out of range
+    int noFix = 0;  // records left off: no fix in the fix field, zero position or height out of range
 
     std::size_t TrackCount() const { return trackStarts.size(); }
     std::size_t TrackEnd(std::size_t k) const {
@@ -41,7 +47,8 @@ struct GroundTrack {
 // Whether the line between two neighbouring points would cross the antimeridian.
 bool CrossesAntimeridian(double lonA, double lonB);
 
-// The ground track of records 1..RecordCount. A new track starts where two
+// The ground track of records 1..RecordCount, without the records that
+// have no fix (HasGpsFix, ClassifyFix). A new track starts where two
 // neighbours lie more than kTrackGapMs apart, where either has no readable
 // time, and where they cross the antimeridian.
 GroundTrack BuildGroundTrack(const RecordStore& store);

@@ -22,6 +22,8 @@ const QColor kTrack(255, 214, 0);
 const QColor kHighlight(255, 40, 40);
 const QColor kStation(255, 64, 160);
 const QColor kCircle(0, 230, 255);
+const QColor kPredicted(255, 255, 255);
+const QColor kSpacecraft(255, 140, 0);
 constexpr double kPickRadiusPx = 8.0;
 constexpr int kGraticuleStepDeg = 30;
 
@@ -50,6 +52,13 @@ QString TrackPointToolTip(const TrackPoint& point, const TelemetryRecord& record
         .arg(locale.toString(g.latDeg, 'f', 4))
         .arg(locale.toString(g.lonDeg, 'f', 4))
         .arg(locale.toString(g.heightM / 1000.0, 'f', 1));
+}
+
+QString TrackPointToolTip(const TrackPoint& point, const TelemetryRecord& record, const QLocale& locale,
+                          std::optional<double> residualKm) {
+    QString text = TrackPointToolTip(point, record, locale);
+    if (residualKm) text += QStringLiteral("\nGPS to TLE %1 km").arg(locale.toString(*residualKm, 'f', 2));
+    return text;
 }
 
 MapView::MapView(const QStringList& imagePaths, QWidget* parent)
@@ -92,6 +101,20 @@ void MapView::SetHighlight(int record) {
 }
 
 void MapView::SetNumberLocale(const QLocale& locale) { locale_ = locale; }
+
+void MapView::SetOrbitOverlay(OrbitOverlay overlay) {
+    overlay_ = std::move(overlay);
+    update();
+}
+
+void MapView::SetResiduals(std::vector<double> residualKmByRecord) { residualKm_ = std::move(residualKmByRecord); }
+
+std::optional<double> MapView::ResidualOf(int record) const {
+    if (record <= 0 || static_cast<std::size_t>(record) >= residualKm_.size()) return std::nullopt;
+    const double r = residualKm_[static_cast<std::size_t>(record)];
+    if (std::isnan(r)) return std::nullopt;
+    return r;
+}
 
 std::optional<QPointF> MapView::PositionOf(int record) const {
     if (record <= 0 || static_cast<std::size_t>(record) >= pointOfRecord_.size()) return std::nullopt;
@@ -183,6 +206,30 @@ void MapView::DrawStation(QPainter& p) {
     p.setBrush(Qt::NoBrush);
 }
 
+void MapView::DrawOverlay(QPainter& p) {
+    const QSizeF size = this->size();
+    const auto line = [&](const std::vector<GeoPoint>& piece) {
+        QPolygonF poly;
+        poly.reserve(static_cast<qsizetype>(piece.size()));
+        for (const GeoPoint& g : piece) poly << MapPosition(g.latDeg, g.lonDeg, size);
+        return poly;
+    };
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kSpacecraft, 1.5));
+    for (const auto& piece : overlay_.footprint) p.drawPolyline(line(piece));
+    QPen dashed(kPredicted, 2.0, Qt::DashLine);
+    p.setPen(dashed);
+    for (const auto& piece : overlay_.track) p.drawPolyline(line(piece));
+    if (overlay_.now) {
+        const QPointF at = MapPosition(overlay_.now->latDeg, overlay_.now->lonDeg, size);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(kSpacecraft);
+        p.drawEllipse(at, 6.0, 6.0);
+        p.setBrush(Qt::NoBrush);
+    }
+}
+
 void MapView::RenderBase() {
     base_ = QPixmap((QSizeF(size()) * devicePixelRatioF()).toSize());
     base_.setDevicePixelRatio(devicePixelRatioF());
@@ -198,6 +245,7 @@ void MapView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setClipRegion(event->region());
     p.drawPixmap(0, 0, base_);
+    DrawOverlay(p);
     if (const std::optional<QPointF> at = PositionOf(highlight_)) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(Qt::white, 4.0));
@@ -222,7 +270,8 @@ bool MapView::event(QEvent* event) {
         const std::optional<QPointF> at = PositionOf(record);
         if (record > 0 && at && store_ != nullptr) {
             const TrackPoint& point = track_.points[static_cast<std::size_t>(pointOfRecord_[static_cast<std::size_t>(record)])];
-            QToolTip::showText(help->globalPos(), TrackPointToolTip(point, store_->Record(record), locale_), this,
+            QToolTip::showText(help->globalPos(),
+                               TrackPointToolTip(point, store_->Record(record), locale_, ResidualOf(record)), this,
                                QRectF(*at - QPointF(kPickRadiusPx, kPickRadiusPx),
                                       QSizeF(2 * kPickRadiusPx, 2 * kPickRadiusPx)).toAlignedRect());
         } else {

@@ -15,6 +15,7 @@
 #include "decoding/record_store.h"
 #include "geo/ground_track.h"
 #include "geo/visibility_circle.h"
+#include "map/orbit_overlay.h"
 
 namespace palux {
 
@@ -25,6 +26,9 @@ QPointF MapPosition(double latDeg, double lonDeg, const QSizeF& size);
 // The tooltip of a point: record number, reception time, latitude,
 // longitude and height, one per line.
 QString TrackPointToolTip(const TrackPoint& point, const TelemetryRecord& record, const QLocale& locale);
+// The same with the record's distance from the element set's position.
+QString TrackPointToolTip(const TrackPoint& point, const TelemetryRecord& record, const QLocale& locale,
+                          std::optional<double> residualKm);
 
 // The world map: a picture of the Earth (or a graticule when there is none),
 // the records' ground tracks, one highlighted record, and the station with
@@ -46,7 +50,15 @@ public:
     // Highlights a record; 0, or a record not on the map, highlights none.
     void SetHighlight(int record);
     void SetNumberLocale(const QLocale& locale);
+    // The predicted track (dashed), the spacecraft now and its footprint,
+    // drawn over everything else; an empty overlay draws none.
+    void SetOrbitOverlay(OrbitOverlay overlay);
+    // Each record's GPS-to-element-set distance (km) for its tooltip, by
+    // record number; NaN where there is none. Empty: none at all.
+    void SetResiduals(std::vector<double> residualKmByRecord);
 
+    const OrbitOverlay& Overlay() const { return overlay_; }
+    std::optional<double> ResidualOf(int record) const;
     int Highlight() const { return highlight_; }
     bool HasEarthImage() const { return !earth_.isNull(); }
     const GroundTrack& Track() const { return track_; }
@@ -72,6 +84,7 @@ private:
     void DrawBackground(QPainter& p);
     void DrawTracks(QPainter& p);
     void DrawStation(QPainter& p);
+    void DrawOverlay(QPainter& p);
 
     QImage earth_;
     QImage scaledEarth_;
@@ -85,6 +98,8 @@ private:
     std::vector<std::vector<GeoPoint>> circle_;
     int highlight_ = 0;
     QLocale locale_;
+    OrbitOverlay overlay_;
+    std::vector<double> residualKm_;
 };
 
 }  // namespace palux

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <QLocale>
 #include <QString>
@@ -11,8 +13,15 @@
 #include "decoding/record_store.h"
 #include "geo/ground_track.h"
 #include "geo/visibility_circle.h"
+#include "orbit/passes.h"
+#include "orbit/residuals.h"
+#include "orbit/sgp4.h"
+#include "orbit/tle.h"
 
 class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
 
 namespace palux {
 
@@ -20,9 +29,17 @@ class MapView;
 
 // The line under the map: "Records on the map: 303, tracks: 12, without a GPS fix: 6".
 QString MapSummaryText(const GroundTrack& track, const QLocale& locale);
+// With an element set: ", median GPS-to-TLE distance: 1.23 km" added.
+QString MapSummaryText(const GroundTrack& track, const QLocale& locale, const ResidualReport* residuals);
+
+// How many hours ahead the passes list looks.
+inline constexpr double kPassesListHours = 48.0;
 
 // The map window: a resizable window of its own beside the main window,
-// holding the map and a line that counts what it shows.
+// holding the map, a line that counts what it shows and, beside the map,
+// "Load TLE...", the element set shown, the next pass and the passes over
+// the station. With an element set the map shows the predicted track, the
+// spacecraft and its footprint, moving with the clock.
 class MapWindow : public QWidget {
     Q_OBJECT
 
@@ -38,13 +55,49 @@ public:
     void SetStation(std::optional<GeoPoint> station);
     void SetNumberLocale(const QLocale& locale);
 
+    // Reads an element set file and shows the set named like the
+    // spacecraft (else the first); the error text when it cannot.
+    std::optional<QString> LoadTle(const QString& path);
+    void SetTle(const Tle& tle);
+    // The spacecraft whose set is chosen from a file: "PALUX-1" at first.
+    void SetSpacecraftName(const QString& name);
+    // Seconds since 1970 UTC; the system clock unless a test sets another.
+    void SetClock(std::function<double()> clock);
+    // Moves the spacecraft, the predicted track, the next pass and the
+    // passes list to the clock's time (the window's timer calls it).
+    void Tick();
+
+    const std::optional<Tle>& CurrentTle() const { return tle_; }
+    const std::vector<Pass>& Passes() const { return passes_; }
+    QListWidget* PassesList() const { return passesList_; }
+    QLabel* NextPass() const { return nextPass_; }
+    QLabel* TleLabel() const { return tleLabel_; }
+    QPushButton* LoadTleButton() const { return loadTle_; }
 signals:
     // A point on the map was clicked.
     void recordClicked(int record);
 
 private:
+    void ChooseTleFile();
+    void UpdatePasses();
+    void UpdateResiduals();
+    void UpdateSummary();
+
     MapView* view_ = nullptr;
     QLabel* summary_ = nullptr;
+    QPushButton* loadTle_ = nullptr;
+    QLabel* tleLabel_ = nullptr;
+    QLabel* nextPass_ = nullptr;
+    QListWidget* passesList_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::function<double()> clock_;
+    QString spacecraftName_ = QStringLiteral("PALUX-1");
+    std::optional<Tle> tle_;
+    std::optional<Sgp4> sgp4_;
+    std::optional<GeoPoint> station_;
+    std::vector<Pass> passes_;
+    double passesFrom_ = 0.0;
+    std::optional<ResidualReport> residuals_;
     QLocale locale_;
     // What the map was built from: the store and its counts at that time.
     const RecordStore* shownStore_ = nullptr;

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QIODevice>
 
-#include "app/local_path.h"
 #include "decoding/frame_decoder.h"
+#include "paths/local_path.h"
 #include "model/reading_order.h"
 
 namespace palux {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/local_path.h"
+#include "paths/local_path.h"
 #include "export/atomic_file.h"
 
 namespace palux {

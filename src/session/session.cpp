@@ -4,7 +4,7 @@
 #include "export/file_forms.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
-#include "app/local_path.h"
+#include "paths/local_path.h"
 #include "presentation/record_display.h"
 
 namespace palux {
@@ -112,25 +112,9 @@ PictureSaveResult Session::SavePicture(const QByteArray& bmp) const {
 }
 
 FieldRowTexts ReportRowsOf(const TelemetryRecord* record, const RegionalSettings& forms) {
-    class RowView : public RecordView {
-    public:
-        explicit RowView(FieldRowTexts& rows) : rows_(rows) {}
-        void SetValueText(int i, const QString& text) override { rows_.values[static_cast<std::size_t>(i)] = text; }
-        void SetTimeLabel(const QString&) override {}
-
-    private:
-        FieldRowTexts& rows_;
-    };
-    FieldRowTexts rows;
-    rows.names = FieldTableCaptions();
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const std::string_view unit = kFieldTable[i].unit;
-        rows.units[i] = QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
-    }
-    if (record) {
-        RowView view(rows);
-        ShowRecord(*record, view, forms);
-    }
+    if (record) return ReportRows(*record, forms);
+    FieldRowTexts rows = ReportRows(TelemetryRecord{}, forms);
+    rows.values.fill(QString());
     return rows;
 }
 

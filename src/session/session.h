@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "decoding/field_table.h"
+#include "export/tlm_report.h"
 #include "export/write_result.h"
 #include "live/live_receiver.h"
 #include "model/read_error.h"
@@ -155,9 +156,7 @@ private:
     QString pictureFolder_;
 };
 
-// The report's three texts of each field for `record`, written in `forms`,
-// as value boxes that showed it after being emptied hold them.
-struct FieldRowTexts;
+// The report rows of `record` (ReportRows), or with empty values without one.
 FieldRowTexts ReportRowsOf(const TelemetryRecord* record, const RegionalSettings& forms);
 
 }  // namespace palux

@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/conf_ini.h"
+#include "config/conf_ini.h"
 #include "app/main_window.h"
 #include "map/map_view.h"
 #include "map/map_window.h"
 #include "session/session.h"
 #include "window_controls.h"
 
-using palux::ConfSettings;
+using palux::AppSettings;
 using palux::test::Ui;
 using palux::ParseConfIni;
 
@@ -74,7 +74,7 @@ void ConfIniTest::parses() {
     QFETCH(QByteArray, text);
     QFETCH(std::optional<std::string>, imagePath);
     QFETCH(std::optional<bool>, screenshot);
-    const ConfSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const AppSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     QCOMPARE(s.imagePath, imagePath);
     QCOMPARE(s.screenshotVisible, screenshot);
 }
@@ -149,7 +149,7 @@ void ConfIniTest::parsesStation() {
     QFETCH(QByteArray, text);
     QFETCH(std::optional<double>, lat);
     QFETCH(std::optional<double>, lon);
-    const ConfSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const AppSettings s = ParseConfIni(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     QCOMPARE(s.stationLatDeg, lat);
     QCOMPARE(s.stationLonDeg, lon);
 }

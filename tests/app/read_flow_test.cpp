@@ -20,7 +20,7 @@
 #include <QtTest>
 
 #include "app/file_chooser.h"
-#include "app/local_path.h"
+#include "paths/local_path.h"
 #include "app/main_window.h"
 #include "presentation/qcp_chart.h"
 #include "presentation/record_display.h"

@@ -18,6 +18,7 @@ struct Fix {
     double lat, lon, heightM;
     std::optional<std::int64_t> minute;  // reception time, minutes after kStartMs
     bool zero = false;                   // a receiver without a fix: all zeros
+    bool noFixField = false;             // the fix field says no fix; the position is an old one
 };
 
 // ECEF on a sphere of the WGS84 equatorial radius; near enough for placing
@@ -29,6 +30,7 @@ void Put(RecordStore& store, const Fix& f) {
     r.Value[kGpsPosXField] = f.zero ? 0.0 : radius * std::cos(f.lat * d) * std::cos(f.lon * d);
     r.Value[kGpsPosYField] = f.zero ? 0.0 : radius * std::cos(f.lat * d) * std::sin(f.lon * d);
     r.Value[kGpsPosZField] = f.zero ? 0.0 : radius * std::sin(f.lat * d);
+    r.Value[kGpsFixField] = f.zero || f.noFixField ? 0.0 : 3.0;
     r.ReceivedMs = f.minute ? std::optional<std::int64_t>(kStartMs + *f.minute * kMinute) : std::nullopt;
     ++store.AppendCount;
 }
@@ -77,6 +79,9 @@ TEST(BuildGroundTrack, SplitsAtGapsAndAtTheAntimeridian) {
          {{10, 0, 500e3, 0}, {0, 0, 0, 1, true}, {12, 5, 500e3, 2}, {0, 0, 6000e3, 3}, {0, 0, -200e3, 4}},
          {{1, 3}}, 3},
         {"nothing but no fix", {{0, 0, 0, 0, true}}, {}, 1},
+        {"fix field says no fix: the old position it repeats is left off",
+         {{10, 0, 500e3, 0}, {10, 0, 500e3, 5, false, true}, {30, 20, 500e3, 6}, {10, 0, 500e3, 7, false, true}},
+         {{1, 3}}, 2},
         {"empty store", {}, {}, 0},
     };
     for (const Case& c : cases) {

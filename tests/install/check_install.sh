@@ -21,11 +21,14 @@ DESTDIR=$dest "${CMAKE:-cmake}" --install "$build" --prefix /usr >"$dest/install
 # --- Programs: they run from the tree and need nothing of the build folder.
 installed bin/palux-decode
 installed bin/palux-mklog
+installed bin/palux-passes
 [ "$gui" = 1 ] && installed bin/palux-decoder
 got=$("$usr/bin/palux-decode" --version)
 [ "$got" = "palux-decode $version" ] && pass "palux-decode --version: $got" || fail "palux-decode --version: $got"
 got=$("$usr/bin/palux-mklog" --version)
 [ "$got" = "palux-mklog $version" ] && pass "palux-mklog --version: $got" || fail "palux-mklog --version: $got"
+got=$("$usr/bin/palux-passes" --version)
+[ "$got" = "palux-passes $version" ] && pass "palux-passes --version: $got" || fail "palux-passes --version: $got"
 # The sample log holds 303 beacons of PALUX-1: a heading and 303 lines.
 lines=$("$usr/bin/palux-decode" --csv - "$sample" | wc -l)
 [ "$lines" = 304 ] && pass "installed palux-decode decodes the sample" || fail "CSV of the sample has $lines lines"

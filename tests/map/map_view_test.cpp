@@ -32,6 +32,7 @@ void Put(RecordStore& store, double lat, double lon, int minute) {
     r.Value[kGpsPosXField] = radius * std::cos(lat * d) * std::cos(lon * d);
     r.Value[kGpsPosYField] = radius * std::cos(lat * d) * std::sin(lon * d);
     r.Value[kGpsPosZField] = radius * std::sin(lat * d);
+    r.Value[kGpsFixField] = 3;
     r.Time = "2016-10-05 17:" + std::to_string(49 + minute) + ":30";
     r.ReceivedMs = 1475689770000 + minute * 60000LL;
     ++store.AppendCount;

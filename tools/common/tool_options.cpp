@@ -5,38 +5,10 @@
 
 #include <QRegularExpression>
 
+#include "paths/local_path.h"
+
 namespace palux {
 namespace {
-
-constexpr char16_t kByteEscape = 0xDC00;  // + byte, for a byte that is not UTF-8
-
-// Length of the well-formed UTF-8 sequence at `at`, or 0 (overlong forms,
-// surrogates and code points above U+10FFFF are not well-formed).
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t at) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
-    const unsigned char b0 = byte(0);
-    if (b0 < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + n > s.size() || byte(1) < lo || byte(1) > hi) return 0;
-    for (std::size_t k = 2; k < n; ++k) {
-        if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-    }
-    return n;
-}
 
 QString Dashed(const QString& name) { return (name.size() == 1 ? "-" : "--") + name; }
 
@@ -70,46 +42,12 @@ std::string ErrorText(const QCommandLineParser& parser, const CommandLineSpec& c
 
 }  // namespace
 
+// The same text as the window keeps for a path (paths/local_path.h).
 QString ArgText(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    std::size_t runStart = 0;
-    const auto flush = [&](std::size_t end) {
-        text += QString::fromUtf8(bytes.data() + runStart, static_cast<qsizetype>(end - runStart));
-    };
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t n = Utf8SequenceLength(bytes, at);
-        if (n > 0) {
-            at += n;
-            continue;
-        }
-        flush(at);
-        text += QChar(static_cast<char16_t>(kByteEscape + static_cast<unsigned char>(bytes[at])));
-        runStart = ++at;
-    }
-    flush(bytes.size());
-    return text;
+    return PathText(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
-std::string ArgBytes(const QString& text) {
-    std::string bytes;
-    qsizetype runStart = 0;
-    const auto flush = [&](qsizetype end) { bytes += text.mid(runStart, end - runStart).toStdString(); };
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        const char16_t c = text[k].unicode();
-        if (QChar::isHighSurrogate(c) && k + 1 < text.size() && text[k + 1].isLowSurrogate()) {
-            ++k;  // a pair: a code point above U+FFFF
-            continue;
-        }
-        if (c >= kByteEscape + 0x80 && c <= kByteEscape + 0xFF) {
-            flush(k);
-            bytes += static_cast<char>(c - kByteEscape);
-            runStart = k + 1;
-        }
-    }
-    flush(text.size());
-    return bytes;
-}
+std::string ArgBytes(const QString& text) { return LocalBytes(text).toStdString(); }
 
 QStringList ArgsOf(int argc, char** argv) {
     QStringList args;

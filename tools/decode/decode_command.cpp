@@ -8,16 +8,20 @@
 
 #include <QString>
 
+#include "config/app_settings.h"
 #include "decoding/decoder_state.h"
 #include "decoding/field_table.h"
 #include "decode/record_batches.h"
 #include "decode/unique_beacons.h"
 #include "decoding/frame_decoder.h"
+#include "export/alarm_csv.h"
 #include "export/csv_writer.h"
 #include "export/file_forms.h"
 #include "export/streamed_file.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
+#include "limits/limit_evaluator.h"
+#include "limits/limits_loader.h"
 #include "presentation/record_display.h"
 #include "model/reading_order.h"
 #include "model/telemetry_model.h"
@@ -26,12 +30,6 @@
 
 namespace palux {
 namespace {
-
-QString AbsoluteText(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ArgText(ec ? path : full.string());
-}
 
 std::string Counted(long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -150,14 +148,13 @@ private:
     std::optional<std::string> failure_;
 };
 
-const char* SpacecraftName(std::uint8_t id) { return id == kSpacecraftK ? "PALUX-2" : "PALUX-1"; }
-
 // Takes each beacon as the reader finds it: leaves it out when --unique has
 // seen it, else decodes it and writes its record to every output at once.
 class RecordWriter : public BeaconSink {
 public:
     RecordWriter(const DecodeRequest& request, const RegionalSettings& settings)
         : request_(request),
+          alarmCsv_(settings),
           formatters_{Formatter(settings, SpacecraftName(request.spacecraftId)),
                       Formatter(settings, SpacecraftName(request.spacecraftId))} {}
 
@@ -165,6 +162,9 @@ public:
     Output* pointFile = nullptr;
     InfluxBatches* influx = nullptr;
     UniqueBeacons* unique = nullptr;
+    LimitEvaluator* limits = nullptr;
+    Output* alarms = nullptr;
+    long alarmEvents = 0;
     std::size_t logIndex = 0;
 
     std::optional<Error> TakeBeacon(const FrameState& state, std::uint64_t frameOffset) override {
@@ -179,6 +179,7 @@ public:
         }
         ++records;
         if (request_.tlmRecord && records == *request_.tlmRecord) tlmRecord = record;
+        if (limits != nullptr) CheckLimits(record);
         // Point times depend on the record before, so they are worked out
         // here, in reading order, whichever thread then formats the point.
         std::optional<std::int64_t> pointTime;
@@ -234,6 +235,16 @@ private:
 
     bool WritesPoints() const { return pointFile != nullptr || influx != nullptr; }
 
+    // On the main thread, in reading order, once per record.
+    void CheckLimits(const TelemetryRecord& record) {
+        const std::span<const AlarmEvent> events = limits->Check(record, records);
+        if (events.empty()) return;
+        alarmEvents += static_cast<long>(events.size());
+        if (alarms == nullptr) return;
+        for (const AlarmEvent& e : events) alarmCsv_.AppendEvent(alarms->pending, e);
+        alarms->Pass();
+    }
+
     void Format(Formatter& f, const TelemetryRecord& record, const std::optional<std::int64_t>& time,
                 RecordBatches::Texts& texts) const {
         if (csv != nullptr) {
@@ -270,6 +281,7 @@ private:
     }
 
     const DecodeRequest& request_;
+    AlarmCsvWriter alarmCsv_;
     std::array<Formatter, 2> formatters_;
     PointClock clock_;
     long untimed_ = 0;
@@ -277,29 +289,6 @@ private:
     std::string line_;
     std::optional<RecordBatches> batches_;  // last: its thread ends before the rest goes
 };
-
-// The report's three texts of every field for `record`, as the window's
-// field rows hold them after showing it in empty value boxes.
-FieldRowTexts ReportRows(const TelemetryRecord& record, const RegionalSettings& settings) {
-    class RowView : public RecordView {
-    public:
-        explicit RowView(FieldRowTexts& rows) : rows_(rows) {}
-        void SetValueText(int i, const QString& text) override { rows_.values[static_cast<std::size_t>(i)] = text; }
-        void SetTimeLabel(const QString&) override {}
-
-    private:
-        FieldRowTexts& rows_;
-    };
-    FieldRowTexts rows;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const std::string_view unit = kFieldTable[i].unit;
-        rows.units[i] = QString::fromUtf8(unit.data(), static_cast<qsizetype>(unit.size()));
-    }
-    rows.names = FieldTableCaptions();
-    RowView view(rows);
-    ShowRecord(record, view, settings);
-    return rows;
-}
 
 bool WriteTlm(const DecodeRequest& request, const std::string& lastLog, const TelemetryRecord& record,
               const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
@@ -335,10 +324,29 @@ CommandLineSpec DecodeSpec() {
                        "when left out) instead of the CSV", "URL"},
             {"influx-out", "write the points in the line protocol to PATH (\"-\": standard output) instead of "
                            "the CSV", "PATH"},
+            {"limits", "check every record against the limits in FILE (see Limits below); a file that is "
+                       "refused ends the program before any log is read", "FILE"},
+            {"alarms", "write the alarm events of --limits as CSV to PATH (\"-\": standard output) instead of "
+                       "the CSV of the records", "PATH"},
             HelpOption(),
             VersionOption(),
         },
         "Several outputs may be asked for at once; the CSV is then written only when --csv is given.\n"
+        "\n"
+        "Limits:\n"
+        "  The limits file is UTF-8 text with comma-separated cells. Lines that start with \"#\" and empty\n"
+        "  lines are ignored; the first other line is exactly\n"
+        "    field,red_low,yellow_low,yellow_high,red_high,persistence\n"
+        "  and each further line gives a field's caption as the CSV's heading writes it (only fields of\n"
+        "  numbers), four limits in C form (\".\" as the decimal mark) or empty for no limit on that side,\n"
+        "  with red_low <= yellow_low <= yellow_high <= red_high, and a persistence of at least 1 (empty: 1).\n"
+        "  A value's state is RED_LOW below red_low, else YELLOW_LOW below yellow_low, else RED_HIGH above\n"
+        "  red_high, else YELLOW_HIGH above yellow_high, else GREEN; a value equal to a limit is inside it.\n"
+        "  Every field starts GREEN, and its state changes when `persistence` consecutive records show the\n"
+        "  same new state. Each change, back to GREEN too, is one alarm event, written as a line of\n"
+        "    Time,Record,Field,State,Value\n"
+        "  with the record's time and value as the CSV of the records writes them (a value with a decimal\n"
+        "  comma is quoted) and the record's number in reading order.\n"
         "\n"
         "Environment:\n"
         "  PALUX_INFLUX_BACKOFF_MS  wait before the first retry of a failed batch, in ms (default 1000)\n"
@@ -346,7 +354,8 @@ CommandLineSpec DecodeSpec() {
         "Exit status:\n"
         "  0  all went well\n"
         "  1  a log could not be read or an output not written\n"
-        "  2  a usage error\n",
+        "  2  a usage error\n"
+        "\n" + ConfIniHelp("palux-decode", {}) + "\n",
     };
 }
 
@@ -361,11 +370,12 @@ std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::strin
     r.version = parsed.isSet("version");
     if (r.help || r.version) return r;
     if (const auto v = OptionValue(parsed, "spacecraft")) {
-        if (*v != "1" && *v != "2") {
+        const SpacecraftInfo* spacecraft = SpacecraftNumbered(*v);
+        if (spacecraft == nullptr) {
             error = "--spacecraft needs 1 or 2, not " + *v;
             return std::nullopt;
         }
-        r.spacecraftId = *v == "1" ? kSpacecraftJ : kSpacecraftK;
+        r.spacecraftId = spacecraft->id;
     }
     if (const auto v = OptionValue(parsed, "csv")) {
         if (v->empty()) {
@@ -401,8 +411,22 @@ std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::strin
         }
         r.influxOutPath = *v;
     }
-    if ((r.csvPath == "-") + (r.tlmPath == "-") + (r.influxOutPath == "-") > 1) {
-        error = "only one of the CSV, the report and the points can go to standard output";
+    if (const auto v = OptionValue(parsed, "limits")) {
+        if (v->empty()) {
+            error = "--limits needs a file";
+            return std::nullopt;
+        }
+        r.limitsPath = *v;
+    }
+    if (const auto v = OptionValue(parsed, "alarms")) {
+        if (!r.limitsPath || v->empty()) {
+            error = "--alarms needs --limits FILE and a path or -";
+            return std::nullopt;
+        }
+        r.alarmsPath = *v;
+    }
+    if ((r.csvPath == "-") + (r.tlmPath == "-") + (r.influxOutPath == "-") + (r.alarmsPath == "-") > 1) {
+        error = "only one of the CSV, the report, the points and the alarms can go to standard output";
         return std::nullopt;
     }
     if (parsed.positionalArguments().isEmpty()) {
@@ -414,14 +438,11 @@ std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::strin
 }
 
 std::vector<std::string> ReadingOrder(std::vector<std::string> paths) {
-    std::vector<std::pair<QString, std::string>> keyed;
-    keyed.reserve(paths.size());
-    for (std::string& p : paths) keyed.emplace_back(AbsoluteText(p), std::move(p));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return ReadsBefore(a.first, b.first); });
+    QStringList texts;
+    for (const std::string& p : paths) texts << ArgText(p);
     std::vector<std::string> out;
-    out.reserve(keyed.size());
-    for (auto& k : keyed) out.push_back(std::move(k.second));
+    out.reserve(paths.size());
+    for (const std::size_t k : ReadingOrderIndex(texts)) out.push_back(std::move(paths[k]));
     return out;
 }
 
@@ -442,9 +463,28 @@ std::string LogSummaryLine(const std::string& path, const KissReadSummary& s, st
 }
 
 int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
+    // Before anything is read or written.
+    std::optional<LimitEvaluator> limits;
+    if (request.limitsPath) {
+        auto loaded = LoadLimitsFile(*request.limitsPath);
+        if (const auto* message = std::get_if<std::string>(&loaded)) {
+            err << "palux-decode: " << *message << "\n";
+            return kExitFailed;
+        }
+        limits.emplace(std::move(std::get<LimitSet>(loaded)));
+    }
     const std::vector<std::string> order = ReadingOrder(request.logs);
     const std::string& lastLog = order.back();
     RecordWriter writer(request, settings);
+    std::optional<Output> alarms;
+    if (limits) {
+        writer.limits = &*limits;
+        if (request.alarmsPath) {
+            alarms.emplace(*request.alarmsPath, "alarms", out);
+            if (alarms->Open()) alarms->pending = AlarmCsvWriter::Heading();
+            writer.alarms = &*alarms;
+        }
+    }
 
     std::optional<Output> csv, pointFile;
     if (request.WritesCsv()) {
@@ -506,6 +546,7 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     if (request.tlmRecord && !writer.tlmRecord) {
         if (csv) csv->Cancel();
         if (pointFile) pointFile->Cancel();
+        if (alarms) alarms->Cancel();
         err << "palux-decode: --tlm " << *request.tlmRecord << " is beyond the records read (" << writer.records
             << ")\nTry 'palux-decode --help'.\n";
         return kExitUsage;
@@ -515,6 +556,8 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     if (csv) written = csv->Finish(err) && written;
     if (pointFile) written = pointFile->Finish(err) && written;
     if (influx) written = influx->Finish(err) && written;
+    if (alarms) written = alarms->Finish(err) && written;
+    if (limits) err << Counted(writer.alarmEvents, "alarm event", "alarm events") << "\n";
     if ((pointFile || influx) && writer.Untimed() > 0) {
         err << "palux-decode: " << Counted(writer.Untimed(), "record", "records")
             << " without a reception time left out of the points\n";

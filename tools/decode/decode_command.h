@@ -27,11 +27,13 @@ struct DecodeRequest {
     bool unique = false;                         // leave out beacons already read
     std::optional<std::string> influxAddress;    // http://host:port[/DB]
     std::optional<std::string> influxOutPath;    // line protocol; "-": standard output
+    std::optional<std::string> limitsPath;       // check each record against these limits
+    std::optional<std::string> alarmsPath;       // the alarm events as CSV; "-": standard output
     bool help = false;
     bool version = false;
 
     // The CSV is written unless another output was asked for without --csv.
-    bool WritesCsv() const { return csvPath || (!tlmRecord && !influxAddress && !influxOutPath); }
+    bool WritesCsv() const { return csvPath || (!tlmRecord && !influxAddress && !influxOutPath && !alarmsPath); }
 };
 
 // The options and help texts.
@@ -42,9 +44,8 @@ std::string DecodeUsage();
 // program name first.
 std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::string& error);
 
-// The order in which the window's Open reads a selection (ReadsBefore in
-// model/reading_order.h), by full path: without regard to case, paths
-// equal but for case by their code points.
+// The logs in the order in which the window's Open reads a selection
+// (model/reading_order.h), each as given.
 std::vector<std::string> ReadingOrder(std::vector<std::string> paths);
 
 // "path: 640 frames, 303 beacons decoded, 17 beacons of the other
@@ -61,7 +62,10 @@ inline constexpr int kExitUsage = 2;
 
 // Reads the logs in reading order and writes each beacon's record as soon
 // as it is decoded: to the CSV (numbers in `settings`), as line-protocol
-// points to a file and to InfluxDB, and the report of one record. Memory
+// points to a file and to InfluxDB, and the report of one record; with
+// limits, each record is checked against them in reading order and the
+// alarm events go to their CSV. A limits file that is refused ends the run
+// before any log is read (exit 1). Memory
 // does not grow with the logs (except by --unique's table). What is asked
 // for "-" goes to `out`; messages and summaries go to `err`. Returns the
 // exit code; a --tlm record beyond the ones read is a usage error, and then

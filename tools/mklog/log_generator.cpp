@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "decoding/frame_buffer.h"
+#include "decoding/spacecraft.h"
 #include "mklog/civil_time.h"
 #include "mklog/random.h"
 #include "mklog/spacecraft_model.h"
@@ -40,7 +41,7 @@ std::vector<std::uint8_t> FrameHeader(std::string_view source) {
     return h;
 }
 
-std::string_view SourceCall(std::uint8_t spacecraftId) { return spacecraftId == 106 ? "PALUX1" : "PALUX2"; }
+std::string_view SourceCall(std::uint8_t spacecraftId) { return spacecraftId == kSpacecraftJ ? "PALUX1" : "PALUX2"; }
 
 std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
     std::uint16_t crc = 0xFFFF;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "decoding/spacecraft.h"
 #include "mklog/civil_time.h"
 
 namespace palux {
@@ -263,7 +264,7 @@ double BatteryVoltage(const SpacecraftModel& sc, double unixSeconds) {
 
 SpacecraftModel MakeSpacecraft(int number, Random& rng) {
     SpacecraftModel sc;
-    sc.id = number == 0 ? 106 : 107;
+    sc.id = kSpacecraftTable[number == 0 ? 0 : 1].id;
     sc.trailSeconds = number == 0 ? 0.0 : 25.0;
     sc.downlinkOffset = number == 0 ? 0 : kDownlinkPeriod / 2;
     sc.captain = 1;

@@ -9,17 +9,21 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QTimer>
 
-#include "app/conf_ini.h"
+#include "config/app_settings.h"
 #include "decoding/field_table.h"
+#include "limits/limit_evaluator.h"
+#include "limits/limits_loader.h"
 #include "live/live_receiver.h"
 #include "model/telemetry_model.h"
 #include "presentation/number_text.h"
+#include "receive/alarm_output.h"
 #include "receive/csv_append.h"
 #include "receive/receive_options.h"
+#include "timeseries/alarm_points.h"
 #include "timeseries/influx_queue.h"
 #include "timeseries/line_protocol.h"
 
@@ -49,19 +53,14 @@ int StopSignals() {
     return ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
-// conf.ini beside the program, as the window reads it.
-std::optional<std::string> ConfLogPath() {
-    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/conf.ini"));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return ParseConfIni(file.readAll().toStdString()).logPath;
-}
-
 // "2016-10-05 17:49:30.123  PALUX-1  record 12  battery 7.42 V", the
 // voltage with the locale's decimal separator.
 void AppendBeaconLine(std::string& out, const TelemetryRecord& record, std::uint8_t spacecraftId, qint64 number,
                       char separator) {
     out += record.Time;
-    out += spacecraftId == 106 ? "  PALUX-1  record " : "  PALUX-2  record ";
+    out += "  ";
+    out += SpacecraftName(spacecraftId);
+    out += "  record ";
     out += std::to_string(number);
     out += "  battery ";
     char volts[kTwoDecimalCharsCapacity];
@@ -81,10 +80,14 @@ public:
         : client_(target, LiveRetryPolicy()),
           queue_(client_, LiveRetryPolicy(), QueueLimits{},
                  [](const std::string& message) { Err(QString::fromStdString(message)); }),
-          points_(spacecraftId == 106 ? "PALUX-1" : "PALUX-2") {}
+          points_(SpacecraftName(spacecraftId)),
+          alarms_(SpacecraftName(spacecraftId)) {}
 
     void Add(const TelemetryRecord& record) {
         if (points_.Make(line_, record)) queue_.Add(line_);
+    }
+    void Add(const AlarmEvent& event) {
+        if (alarms_.Make(line_, event)) queue_.Add(line_);
     }
 
     // Sends what is queued and says how it went.
@@ -113,10 +116,61 @@ private:
     InfluxClient client_;
     InfluxQueue queue_;
     RecordPoints points_;
+    AlarmPoints alarms_;
     std::string line_;
 };
 
-int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
+// The limits check of each beacon and where its events go: a line on
+// standard output, the alarm command, the database.
+class AlarmFeed {
+public:
+    AlarmFeed(LimitSet limits, const ReceiveRequest& request, const RegionalSettings& settings)
+        : evaluator_(std::move(limits)),
+          spacecraft_(SpacecraftName(request.spacecraftId)),
+          separator_(SeparatorOf(settings.numbers)),
+          locale_(settings.numbers) {
+        if (!request.alarmCommand.isEmpty()) command_.emplace(QFile::encodeName(request.alarmCommand).toStdString());
+    }
+
+    void Check(const TelemetryRecord& record, qint64 number, PointFeed* points) {
+        for (const AlarmEvent& e : evaluator_.Check(record, number)) {
+            const std::string line = AlarmLine(e, spacecraft_, separator_, locale_);
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            if (points) points->Add(e);
+            if (!command_) continue;
+            const std::string caption(kFieldTable[static_cast<std::size_t>(e.field)].caption);
+            const auto problem = command_->Start(
+                {e.time, spacecraft_, caption, std::string(AlarmStateName(e.state)), AlarmValueText(e, separator_)});
+            if (problem && !commandFailing_) {
+                Err(QStringLiteral("cannot start the alarm command %1: %2")
+                        .arg(QFile::decodeName(command_->Program().c_str()), QString::fromStdString(*problem)));
+            }
+            commandFailing_ = problem.has_value();
+        }
+    }
+
+    void Reap() {
+        if (command_) command_->Reap();
+    }
+
+    void Finish() {
+        if (command_ && command_->Skipped() > 0) {
+            Err(QStringLiteral("the alarm command was not started for %1 events while %2 were still running")
+                    .arg(command_->Skipped())
+                    .arg(AlarmCommand::kMaxRunning));
+        }
+    }
+
+private:
+    LimitEvaluator evaluator_;
+    std::string spacecraft_;
+    char separator_;
+    QLocale locale_;
+    std::optional<AlarmCommand> command_;
+    bool commandFailing_ = false;
+};
+
+int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings& conf, int stopSignals) {
     const RegionalSettings settings = SystemRegionalSettings();
     CsvAppender csv(settings);
     if (!request.csvPath.isEmpty()) {
@@ -124,6 +178,15 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
             Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
             return kExitUsage;
         }
+    }
+    std::optional<AlarmFeed> alarms;
+    if (!request.limitsPath.isEmpty()) {
+        auto loaded = LoadLimitsFile(QFile::encodeName(request.limitsPath).toStdString());
+        if (const auto* message = std::get_if<std::string>(&loaded)) {
+            Err(QString::fromLocal8Bit(*message));
+            return kExitUsage;
+        }
+        alarms.emplace(std::move(std::get<LimitSet>(loaded)), request, settings);
     }
     std::optional<PointFeed> points;
     if (!request.influxAddress.isEmpty()) {
@@ -135,7 +198,7 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
     options.reconnect = !request.once;
     options.spacecraftId = request.spacecraftId;
     options.log.fixedPath = request.logPath;
-    if (request.logPath.isEmpty()) options.log.folder = DefaultLogFolder(ConfLogPath());
+    if (request.logPath.isEmpty()) options.log.folder = DefaultLogFolder(conf.logPath);
     // Tests shorten the waits between attempts.
     if (const QByteArray ms = qgetenv("PALUX_RETRY_MS"); !ms.isEmpty()) options.timings.firstDelayMs = ms.toInt();
     // The model keeps no records: each beacon is printed and appended as it comes.
@@ -152,6 +215,7 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
         AppendBeaconLine(line, record, request.spacecraftId, receiver.Counts().beacons, separator);
         std::fwrite(line.data(), 1, line.size(), stdout);
         if (points) points->Add(record);
+        if (alarms) alarms->Check(record, receiver.Counts().beacons, points ? &*points : nullptr);
         if (request.csvPath.isEmpty()) return;
         const auto problem = csv.Append(record);
         if (problem && !csvFailing) Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
@@ -178,12 +242,20 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, int stopSignals) {
         app.exit(kExitOk);
     });
 
+    // Alarm commands that have ended are collected now and then.
+    QTimer reaper;
+    if (alarms) {
+        QObject::connect(&reaper, &QTimer::timeout, [&] { alarms->Reap(); });
+        reaper.start(1000);
+    }
+
     receiver.Start();
     const int code = app.exec();
     receiver.Stop();  // reads what has arrived, then closes the log
     csv.Close();
     std::fflush(stdout);
     if (points) points->Finish();
+    if (alarms) alarms->Finish();
     const LiveCounts& c = receiver.Counts();
     Err(QStringLiteral("%1 frames, %2 beacons, %3 bytes, %4 dropped frames, %5 reconnects; reception log %6")
             .arg(c.frames)
@@ -219,5 +291,10 @@ int main(int argc, char** argv) {
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
         return palux::kExitOk;
     }
-    return palux::Run(app, *request, stopSignals);
+    // conf.ini, read once, as the window reads it.
+    const palux::AppSettings conf = palux::LoadAppSettings();
+    for (const palux::SettingProblem& problem : conf.problems) {
+        palux::Err(QString::fromStdString(palux::ProblemText(problem, conf.file)));
+    }
+    return palux::Run(app, *request, conf, stopSignals);
 }

@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "config/app_settings.h"
+#include "decoding/spacecraft.h"
 #include "timeseries/influx_client.h"
 
 namespace palux {
@@ -18,8 +20,16 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
         "... up to 30 s (PALUX_INFLUX_BACKOFF_MS sets the first wait in ms); beyond that, new points are\n"
         "dropped and counted. On SIGINT or SIGTERM the queued points get 5 s to reach the server; those that\n"
         "could not be sent, and the beacons without a reception time, are counted in the last message.\n"
+        "With --limits every beacon is checked against the limits file (its format: palux-decode --help), and\n"
+        "each change of a field's state is printed as a line: time, spacecraft, field, state, value and the\n"
+        "limit crossed. --alarm-command starts PROG for each of them with the time, spacecraft, field, state\n"
+        "and value as five arguments, without a shell and without waiting for it (at most 16 at once); with\n"
+        "--influx they also become points of the measurement palux_alarm (tags spacecraft and field, fields\n"
+        "state and value).\n"
         "Exit status: 0 when ended by SIGINT or SIGTERM, or with --once when the peer closed the connection;\n"
-        "1 when --once could not connect; 2 on a usage error or a CSV file with another heading."));
+        "1 when --once could not connect; 2 on a usage error, a CSV file with another heading or a limits\n"
+        "file that is refused.\n\n") +
+        ConfIniHelp(QStringLiteral("palux-receive"), {QStringLiteral("LOG_PATH")}));
     const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("receive from the KISS TCP server HOST:PORT"),
                                  QStringLiteral("HOST:PORT"));
     const QCommandLineOption serial(QStringLiteral("serial"),
@@ -38,12 +48,20 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
                                     QStringLiteral("send each beacon as a point to the InfluxDB at URL "
                                                    "(http://HOST:PORT[/DB], DB \"palux\" when left out)"),
                                     QStringLiteral("URL"));
+    const QCommandLineOption limits(QStringLiteral("limits"),
+                                    QStringLiteral("check each beacon against the limits in FILE and print each alarm "
+                                                   "event"),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption alarmCommand(QStringLiteral("alarm-command"),
+                                          QStringLiteral("with --limits, start PROG for each alarm event with the "
+                                                         "time, spacecraft, field, state and value as arguments"),
+                                          QStringLiteral("PROG"));
     const QCommandLineOption once(QStringLiteral("once"),
                                   QStringLiteral("one connection: exit when the peer closes it (0) or it cannot be made (1)"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("show this help"));
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("show the version"));
-    parser.addOptions({tcp, serial, spacecraft, log, csv, influx, once, helpOption, versionOption});
+    parser.addOptions({tcp, serial, spacecraft, log, csv, influx, limits, alarmCommand, once, helpOption, versionOption});
     help = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -67,19 +85,25 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
     r.link = *link;
     if (parser.isSet(spacecraft)) {
         const QString v = parser.value(spacecraft);
-        if (v != QLatin1String("1") && v != QLatin1String("2")) {
+        const SpacecraftInfo* chosen = SpacecraftNumbered(v.toStdString());
+        if (chosen == nullptr) {
             error = QStringLiteral("--spacecraft needs 1 or 2, not %1").arg(v);
             return std::nullopt;
         }
-        r.spacecraftId = v == QLatin1String("1") ? 106 : 107;
+        r.spacecraftId = chosen->id;
     }
-    for (const auto& [option, target] : {std::pair{&log, &r.logPath}, std::pair{&csv, &r.csvPath}}) {
+    for (const auto& [option, target] : {std::pair{&log, &r.logPath}, std::pair{&csv, &r.csvPath},
+                                         std::pair{&limits, &r.limitsPath}, std::pair{&alarmCommand, &r.alarmCommand}}) {
         if (!parser.isSet(*option)) continue;
         *target = parser.value(*option);
         if (target->isEmpty()) {
             error = QStringLiteral("--%1 needs a path").arg(option->names().first());
             return std::nullopt;
         }
+    }
+    if (!r.alarmCommand.isEmpty() && r.limitsPath.isEmpty()) {
+        error = QStringLiteral("--alarm-command needs --limits FILE");
+        return std::nullopt;
     }
     if (parser.isSet(influx)) {
         std::string problem;

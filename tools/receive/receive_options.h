@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "decoding/spacecraft.h"
 #include "live/link_settings.h"
 #include "palux_version.h"
 
@@ -16,10 +17,12 @@ inline constexpr const char* kReceiveVersion = "palux-receive " PALUX_VERSION;
 // What palux-receive was asked to do.
 struct ReceiveRequest {
     LinkSettings link;
-    std::uint8_t spacecraftId = 106;  // 'j', PALUX-1
+    std::uint8_t spacecraftId = kSpacecraftJ;
     QString logPath;                  // empty: the day's file in the log folder
     QString csvPath;                  // empty: no CSV
     QString influxAddress;            // empty: no points to a database
+    QString limitsPath;               // empty: no limits checked
+    QString alarmCommand;             // empty: no program started per alarm event
     bool once = false;                // no reconnecting
     bool help = false;
     bool version = false;

@@ -1,4 +1,4 @@
-#include "app/local_path.h"
+#include "paths/local_path.h"
 
 #include <filesystem>
 #include <system_error>
