@@ -1,16 +1,21 @@
 // The window connected to a KISS server on local TCP that sends a burst of
-// 10,000 beacons as fast as the socket takes them: how long the event loop
-// goes without answering (the longest gap between the ticks of a 1 ms
-// timer) while the window decodes, logs and shows them, and the whole time.
-// Usage: live_window_bench
+// beacons as fast as the socket takes them: how long the event loop goes
+// without answering (the longest gap between the ticks of a 1 ms timer)
+// while the window decodes, logs and shows them, the whole time, and the
+// process's memory once the store is full and at the end (the window keeps
+// the newest 10,000 records, so memory should stay flat past them).
+// Usage: live_window_bench [BEACONS]   (10,000 when not given)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include <time.h>
+#include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -20,8 +25,10 @@
 #include "live/live_receiver.h"
 #include "local_tcp.h"
 #include "mklog/log_generator.h"
+#include "readers/beacon_sink.h"
 #include "readers/kiss_reader.h"
 #include "readers/reader_host.h"
+#include "session/session.h"
 
 namespace {
 
@@ -33,6 +40,33 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Resident memory of this process in MB.
+double ResidentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// Beacons of PALUX-1 in a log, however many.
+long LoggedBeacons(const QString& path) {
+    class Counter : public palux::BeaconSink {
+    public:
+        std::optional<palux::Error> TakeBeacon(const palux::FrameState&, std::uint64_t) override {
+            ++count;
+            return std::nullopt;
+        }
+        bool WantsHex() const override { return false; }
+        long count = 0;
+    } counter;
+    palux::FrameState frame;
+    palux::NullReaderHost host;
+    palux::LoadKissFile(path.toStdString(), frame, host, counter);
+    return counter.count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,7 +75,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     palux::LogOptions o;
     o.seed = 20161005;
-    o.beacons = 10000;
+    o.beacons = argc > 1 ? std::atol(argv[1]) : 10000;
     const palux::GeneratedLog log = palux::GenerateLog(o);
     const long beacons = log.counts.beacons[0];
 
@@ -53,15 +87,27 @@ int main(int argc, char** argv) {
         ::close(client);
     });
 
-    palux::MainWindow window(palux::StartupOptions{dir.path(), {}});
-    window.SetMessageSink([](const QString&) {});
-    window.SetReceptionLogPlace(palux::ReceptionLogPlace{QString(), dir.filePath(QStringLiteral("burst.kss"))});
+    palux::Session session;
+    palux::LinkPlaces places;
+    places.log = palux::ReceptionLogPlace{QString(), dir.filePath(QStringLiteral("burst.kss"))};
+    session.SetLinkPlaces(places);
+    palux::LinkSettings link;
+    link.port = static_cast<quint16>(port);
+    palux::StartupOptions options{dir.path(), {}};
+    options.showCritical = [](const QString&) {};
+    options.linkIniPath = dir.filePath(QStringLiteral("link.ini"));
+    options.linkChooser = [link](QWidget*, const palux::LinkSettings&) { return std::optional(link); };
+    palux::MainWindow window(session, options);
+    QScrollBar* scroll = window.findChild<QScrollBar*>(QStringLiteral("HScroll1"));
     window.show();
     // The window's first paint is not part of the burst.
     for (const Clock::time_point until = Clock::now() + std::chrono::milliseconds(300); Clock::now() < until;) {
         app.processEvents();
     }
 
+    const double startMb = ResidentMb();
+    double fullMb = 0;  // when the store first held 10,000 records
+    double peakAfterFullMb = 0;
     Clock::duration longest{};
     double longestCpu = 0;
     double lastCpu = 0;
@@ -77,36 +123,45 @@ int main(int argc, char** argv) {
         longestCpu = std::max(longestCpu, cpu - lastCpu);
         lastCpu = cpu;
         if (qEnvironmentVariableIsSet("GAPS") && now - last > std::chrono::milliseconds(20))
-            std::printf("gap %.1f ms at %.0f ms, shown %d\n", std::chrono::duration<double, std::milli>(now - last).count(),
-                        std::chrono::duration<double, std::milli>(now - start).count(), window.HScroll1()->maximum());
+            std::printf("gap %.1f ms at %.0f ms, received %lld\n", std::chrono::duration<double, std::milli>(now - last).count(),
+                        std::chrono::duration<double, std::milli>(now - start).count(), session.LiveReceived());
         last = now;
-        // Done when every beacon is shown.
-        if (window.HScroll1()->maximum() == beacons) app.quit();
+        if (session.Records().RecordCount >= palux::kStoreCapacity) {
+            const double mb = ResidentMb();
+            if (fullMb == 0) fullMb = mb;
+            peakAfterFullMb = std::max(peakAfterFullMb, mb);
+        }
+        // Done when every beacon has been received and the display shows the newest.
+        if (session.LiveReceived() == beacons && scroll->maximum() == std::min<long>(beacons, palux::kStoreCapacity) &&
+            scroll->value() == scroll->maximum()) {
+            app.quit();
+        }
     });
     tick.start();
-    palux::LinkSettings link;
-    link.port = static_cast<quint16>(port);
     const Clock::time_point connectStart = Clock::now();
-    window.ConnectTo(link);  // a click's work, before the burst: not a gap of the burst
+    // A click's work, before the burst: not a gap of the burst.
+    window.findChild<QAction*>(QStringLiteral("MenuConnect"))->trigger();
     const double connectMs = std::chrono::duration<double, std::milli>(Clock::now() - connectStart).count();
     last = Clock::now();
     lastCpu = ThreadCpuMs();
-    QTimer::singleShot(120000, &app, &QApplication::quit);
+    QTimer::singleShot(300000, &app, &QApplication::quit);
     app.exec();
     const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const long shown = window.HScroll1()->maximum();
-    window.Disconnect();
+    const long received = static_cast<long>(session.LiveReceived());
+    const long shown = scroll->maximum();
+    const double endMb = ResidentMb();
+    window.findChild<QAction*>(QStringLiteral("MenuDisconnect"))->trigger();
     sender.join();
     ::close(server);
-    // Logged completely as well as shown.
-    auto readBack = std::make_unique<palux::DecoderState>();
-    palux::NullReaderHost host;
-    const long logged =
-        palux::LoadKissFile(dir.filePath(QStringLiteral("burst.kss")).toStdString(), *readBack, host).beaconsDecoded;
-    std::printf("window, burst of %ld beacons (%.2f MB) over local TCP: %ld shown in %.0f ms; "
+    // Logged completely as well as received.
+    const long logged = LoggedBeacons(dir.filePath(QStringLiteral("burst.kss")));
+    std::printf("window, burst of %ld beacons (%.2f MB) over local TCP: %ld received, %ld held, in %.0f ms; "
                 "longest gap between 1 ms timer ticks %.1f ms, of which the window's own CPU time at most %.1f ms "
                 "(Connect itself took %.1f ms); reception log read back: %ld beacons\n",
-                beacons, static_cast<double>(log.bytes.size()) / 1e6, shown, total,
+                beacons, static_cast<double>(log.bytes.size()) / 1e6, received, shown, total,
                 std::chrono::duration<double, std::milli>(longest).count(), longestCpu, connectMs, logged);
-    return shown == beacons && logged == beacons ? 0 : 1;
+    std::printf("memory (resident): %.1f MB before Connect, %.1f MB when the store was first full, "
+                "at most %.1f MB after, %.1f MB at the end\n",
+                startMb, fullMb, peakAfterFullMb, endMb);
+    return received == beacons && logged == beacons ? 0 : 1;
 }

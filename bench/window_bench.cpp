@@ -1,4 +1,4 @@
-// The main window's share of reading a log: the hex log of 10,000 frames,
+// The main window's share of reading a log: the session's hex log of 10,000 frames,
 // a whole Open of a 10,000-beacon log, and stepping through records; the
 // map of 10,000 records.
 #include <benchmark/benchmark.h>
@@ -12,10 +12,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "app/main_window.h"
+#include "session/session.h"
+#include "window_controls.h"
 #include "decoding/decoder_state.h"
 #include "map/map_view.h"
 #include "map/map_window.h"
@@ -23,6 +26,8 @@
 #include "mklog/log_generator.h"
 #include "readers/kiss_reader.h"
 #include "readers/reader_host.h"
+
+using palux::test::Ui;
 
 namespace {
 
@@ -49,23 +54,33 @@ const QString& FullLogPath() {
     return path;
 }
 
-std::unique_ptr<palux::MainWindow> NewWindow() {
-    auto w = std::make_unique<palux::MainWindow>(palux::StartupOptions{Folder().path(), {}});
-    w->SetMessageSink([](const QString&) {});
+// A window on a session of its own, as the program makes them.
+struct Window {
+    palux::Session session;
+    std::unique_ptr<palux::MainWindow> window;
+    palux::MainWindow* operator->() { return window.get(); }
+    palux::MainWindow& operator*() { return *window; }
+};
+
+std::unique_ptr<Window> NewWindow() {
+    auto w = std::make_unique<Window>();
+    palux::StartupOptions options{Folder().path(), {}};
+    options.showCritical = [](const QString&) {};
+    w->window = std::make_unique<palux::MainWindow>(w->session, options);
     return w;
 }
 
-// 10,000 hex log lines of a 218-byte beacon (654 characters each).
+// 10,000 hex log lines of a 218-byte beacon (654 characters each), as the
+// session keeps them.
 void BM_HexLog10000Lines(benchmark::State& st) {
-    auto w = NewWindow();
-    const QString empty = WriteFile("empty.kss", {});
+    palux::HexLog log;
     const std::string line(654, 'A');
     for (auto _ : st) {
         st.PauseTiming();
-        w->OpenLogs({empty});  // empties the hex log
+        log.Clear();
         st.ResumeTiming();
-        for (int i = 0; i < 10000; ++i) w->AppendHexLog(line);
-        benchmark::DoNotOptimize(w.get());
+        for (int i = 0; i < 10000; ++i) log.Append(line);
+        benchmark::DoNotOptimize(log.Lines());
     }
 }
 BENCHMARK(BM_HexLog10000Lines)->Unit(benchmark::kMillisecond);
@@ -77,9 +92,9 @@ void BM_OpenLog10000Beacons(benchmark::State& st) {
     w->show();
     const QString path = FullLogPath();
     for (auto _ : st) {
-        w->OpenLogs({path});
-        w->Chart()->Redraw();
-        if (w->Decoder().Store.RecordCount != 10000) st.SkipWithError("not every beacon was read");
+        w->session.Open({path});
+        Ui(**w).Chart()->Redraw();
+        if (w->session.Decoder().Store.RecordCount != 10000) st.SkipWithError("not every beacon was read");
     }
 }
 BENCHMARK(BM_OpenLog10000Beacons)->Unit(benchmark::kMillisecond);
@@ -88,11 +103,12 @@ BENCHMARK(BM_OpenLog10000Beacons)->Unit(benchmark::kMillisecond);
 // value boxes.
 void BM_ScrollOneRecord(benchmark::State& st) {
     auto w = NewWindow();
-    w->OpenLogs({FullLogPath()});
+    w->session.Open({FullLogPath()});
+    QScrollBar* scroll = Ui(**w).HScroll1();
     int position = 1;
     for (auto _ : st) {
         position = position % 10000 + 1;
-        w->HScroll1()->setValue(position);
+        scroll->setValue(position);
     }
 }
 BENCHMARK(BM_ScrollOneRecord)->Unit(benchmark::kMicrosecond);
@@ -102,13 +118,15 @@ BENCHMARK(BM_ScrollOneRecord)->Unit(benchmark::kMicrosecond);
 void SelectAndDraw(benchmark::State& st, bool bars) {
     auto w = NewWindow();
     w->show();
-    w->OpenLogs({FullLogPath()});
-    w->Check1()->setChecked(bars);
+    w->session.Open({FullLogPath()});
+    Ui(**w).Check1()->setChecked(bars);
+    const auto options = Ui(**w).Option1();
+    palux::QcpChart* chart = Ui(**w).Chart();
     int field = 0;
     for (auto _ : st) {
         field = field % 94 + 1;
-        w->OnOptionClicked(field);
-        w->Chart()->Redraw();
+        options[static_cast<std::size_t>(field)]->click();
+        chart->Redraw();
     }
 }
 void BM_SelectFieldBars(benchmark::State& st) { SelectAndDraw(st, true); }
@@ -166,16 +184,17 @@ BENCHMARK(BM_MapBuildAndDraw10000)->Unit(benchmark::kMillisecond);
 // the highlight moved, and the map painted at once.
 void BM_ScrollStepWithMap(benchmark::State& st) {
     auto w = NewWindow();
-    w->OpenLogs({FullLogPath()});
+    w->session.Open({FullLogPath()});
     w->show();
-    w->MnuMap()->trigger();
-    palux::MapView* view = w->Map()->View();
+    Ui(**w).MnuMap()->trigger();
+    palux::MapView* view = Ui(**w).Map()->View();
     view->resize(1024, 512);
     view->repaint();
+    QScrollBar* scroll = Ui(**w).HScroll1();
     int position = 1;
     for (auto _ : st) {
         position = position % 10000 + 1;
-        w->HScroll1()->setValue(position);
+        scroll->setValue(position);
         view->repaint();
     }
 }

@@ -23,14 +23,11 @@ using palux::KissReadSummary;
 class LogHost : public palux::ReaderHost {
 public:
     std::vector<std::string> lines;
-    void ShowWaitCursor() override {}
-    void ShowNormalCursor() override {}
-    void PumpEvents() override {}
     void AppendHexLog(std::string_view line) override {
         FUZZ_CHECK(line.size() <= 3 * palux::kFrameBufferSize);
         lines.emplace_back(line);
     }
-    void ShowMessage(std::string_view) override {}
+    void ReadFailed(const palux::Error&) override {}
     void PostLoadRefresh() override {}
 };
 

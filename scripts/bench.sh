@@ -5,7 +5,8 @@
 # drawing, CSV writing, the map drawn and following the scroll bar, all at
 # 10,000 beacons; SGP4, a week of passes and the map's 100-minute track; palux-receive decoding and
 # logging a 10,000-beacon burst over local TCP, and its memory over
-# 1,000,000 frames; the window's event loop during such a burst. Memory: the peak resident set
+# 1,000,000 frames; the window's event loop during such a burst and during one
+# of 50,000 beacons, with its memory past a full store. Memory: the peak resident set
 # of palux-decode and of the window holding a 10,000-beacon log. Then
 # palux-decode on a million beacons (CSV, --unique, line protocol, limits on
 # 81 fields). Limits: the check per record, styling the boxes, the limits window.
@@ -24,6 +25,7 @@ echo "== palux-receive over local TCP"
 "$build/bench/receive_bench" "$build/tools/palux-receive"
 echo "== the window receiving over local TCP"
 "$build/bench/live_window_bench"
+"$build/bench/live_window_bench" 50000
 echo "== peak memory"
 "$root/bench/peak_memory.sh" "$build"
 echo "== palux-decode, 1,000,000 beacons"

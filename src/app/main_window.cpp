@@ -114,10 +114,14 @@ QString CounterText(int position, int maximum, int recordCount) {
 
 QStringList SortedSelection(QStringList paths) { return ReadingOrder(std::move(paths)); }
 
-MainWindow::MainWindow(QWidget* parent) : MainWindow(StartupOptions{}, parent) {}
-
-MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
-    : QMainWindow(parent), chooser_(std::make_unique<DialogFileChooser>()) {
+MainWindow::MainWindow(Session& session, const StartupOptions& options, QWidget* parent)
+    : QMainWindow(parent),
+      session_(session),
+      chooser_(options.fileChooser ? options.fileChooser : std::make_shared<DialogFileChooser>()),
+      showCritical_(options.showCritical),
+      earthImagePaths_(options.earthImagePaths),
+      linkChooser_(options.linkChooser),
+      linkIniPath_(options.linkIniPath) {
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -132,7 +136,7 @@ MainWindow::MainWindow(const StartupOptions& options, QWidget* parent)
     BuildClientArea();
     BuildMenus();
     ConnectControls();
-    ConnectModel();
+    ConnectSession();
     FixWindowSize();
     Load(options);
 }
@@ -215,7 +219,7 @@ void MainWindow::BuildOtherControls() {
     chart_->setGeometry(ToPixels(kChartRect));
     chart_->setFont(WindowFont());
     chart_->setToolTip(QStringLiteral("graphical value"));
-    chart_->SetRecordStore(&state_.decoder->Store);
+    chart_->SetRecordStore(&session_.Records());
     seriesChart_ = new SeriesChart(frame1_);
     seriesChart_->setObjectName(QStringLiteral("SeriesChart"));
     seriesChart_->setGeometry(ToPixels(kChartRect));
@@ -338,7 +342,7 @@ void MainWindow::ConnectControls() {
     connect(menuFileOpen_, &QAction::triggered, this, &MainWindow::OnMenuFileOpen);
     connect(menuFileExit_, &QAction::triggered, this, &MainWindow::OnMenuFileExit);
     connect(menuConnect_, &QAction::triggered, this, &MainWindow::OnConnectToTnc);
-    connect(menuDisconnect_, &QAction::triggered, this, &MainWindow::OnDisconnect);
+    connect(menuDisconnect_, &QAction::triggered, this, &MainWindow::Disconnect);
     connect(writeCsvFile_, &QAction::triggered, this, &MainWindow::OnWriteCsvFile);
     connect(writeTlmFile_, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
     connect(mnuInfo_, &QAction::triggered, this, &MainWindow::OnInfo);
@@ -366,19 +370,20 @@ void MainWindow::Load(const StartupOptions& options) {
     InitCaptions();
     const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                            : options.programFolder;
-    model_.SetSpacecraft(kSpacecraftJ);
     const bool imagePathSet = ApplyConfIni(options.confIniPath.isEmpty() ? ConfIniPath(folder) : options.confIniPath);
-    if (!imagePathSet) state_.ImagePath = DefaultPictureFolder(folder);
+    if (!imagePathSet) session_.SetPictureFolder(DefaultPictureFolder(folder));
     picture2_->setVisible(false);
 }
 
 bool MainWindow::ApplyConfIni(const QString& path) {
     const AppSettings settings = ReadAppSettings(path);  // no conf.ini: the defaults stand
-    if (settings.imagePath) state_.ImagePath = QString::fromStdString(*settings.imagePath);
-    confLogPath_ = settings.logPath;
+    if (settings.imagePath) session_.SetPictureFolder(QString::fromStdString(*settings.imagePath));
+    LinkPlaces places = session_.Places();
+    places.confLogPath = settings.logPath;
+    session_.SetLinkPlaces(places);
     if (settings.screenshotVisible) command1_->setVisible(*settings.screenshotVisible);
     if (settings.stationLatDeg && settings.stationLonDeg) {
-        state_.Station = GeoPoint{*settings.stationLatDeg, *settings.stationLonDeg};
+        choices_.Station = GeoPoint{*settings.stationLatDeg, *settings.stationLonDeg};
     }
     return settings.imagePath.has_value();
 }
@@ -392,17 +397,10 @@ void MainWindow::InitCaptions() {
 }
 
 // ---------------------------------------------------------------------------
-// Seams
-
-void MainWindow::SetFileChooser(std::unique_ptr<FileChooser> chooser) { chooser_ = std::move(chooser); }
-
-void MainWindow::SetMessageSink(std::function<void(const QString&)> sink) { messageSink_ = std::move(sink); }
-
-// ---------------------------------------------------------------------------
 // Record display and chart
 
 void MainWindow::ShowRecordAt(int n) {
-    const RecordStore& store = state_.decoder->Store;
+    const RecordStore& store = Records();
     FollowOnMap(n);
     if (store.RecordCount <= 0) {
         ClearRecordDisplay();
@@ -410,25 +408,25 @@ void MainWindow::ShowRecordAt(int n) {
     }
     WindowRecordView view(text1_, label4_);
     shownRecord_ = std::clamp(n, 0, kStoreCapacity);
-    ShowRecord(shownRecord_, store, view, locale_);
+    ShowRecord(shownRecord_, store, view, Forms());
 }
 
 void MainWindow::PlotFieldAt(int index) {
     // Other fields stay beside the field the chart shows first.
-    if (state_.ChartFields.empty() || state_.ChartFields.front() != index) state_.ChartFields = {index};
+    if (choices_.ChartFields.empty() || choices_.ChartFields.front() != index) choices_.ChartFields = {index};
     if (PlotSeriesChart()) return;
 
     const auto idx = static_cast<std::size_t>(index);
     const PlotInputs inputs{check1_->isChecked(), option1_[idx]->text(), label1_[idx]->text()};
-    chart_->SetNumberLocale(locale_.numbers);
-    frame1_->setTitle(PlotField(index, state_.decoder->Store, inputs, *chart_, locale_.numbers));
+    chart_->SetNumberLocale(Forms().numbers);
+    frame1_->setTitle(PlotField(index, Records(), inputs, *chart_, Forms().numbers));
 }
 
 bool MainWindow::PlotSeriesChart() {
     const AxisKind axis = check3_->isChecked() ? AxisKind::Time : AxisKind::Record;
-    seriesChart_->Plot(state_.decoder->Store, state_.ChartFields, axis, check1_->isChecked(), locale_.numbers);
+    seriesChart_->Plot(Records(), choices_.ChartFields, axis, check1_->isChecked(), Forms().numbers);
     if (seriesChart_->ShowsDefaultChart()) return false;
-    const auto idx = static_cast<std::size_t>(state_.ChartFields.front());
+    const auto idx = static_cast<std::size_t>(choices_.ChartFields.front());
     const QString caption = ChartCaption(option1_[idx]->text(), label1_[idx]->text());
     frame1_->setTitle(SeriesCaption(caption, seriesChart_->Series().leftOut));
     return true;
@@ -436,15 +434,14 @@ bool MainWindow::PlotSeriesChart() {
 
 void MainWindow::ToggleChartFieldAt(int index) {
     // The option buttons keep showing the selected field.
-    option1_[static_cast<std::size_t>(state_.SelectedField)]->setChecked(true);
-    const FieldChoice choice = ToggleChartField(state_.ChartFields, index);
+    option1_[static_cast<std::size_t>(choices_.SelectedField)]->setChecked(true);
+    const FieldChoice choice = ToggleChartField(choices_.ChartFields, index);
     if (choice.refusal) {
-        text4_->setText(*choice.refusal);
-        text4_->setCursorPosition(0);
+        ShowStatus(*choice.refusal);
         return;
     }
-    state_.ChartFields = choice.fields;
-    PlotFieldAt(state_.ChartFields.front());
+    choices_.ChartFields = choice.fields;
+    PlotFieldAt(choices_.ChartFields.front());
 }
 
 void MainWindow::ClearRecordDisplay() {
@@ -454,7 +451,7 @@ void MainWindow::ClearRecordDisplay() {
 }
 
 void MainWindow::WriteCounter() {
-    text2_->setText(CounterText(hscroll1_->value(), hscroll1_->maximum(), state_.decoder->Store.RecordCount));
+    text2_->setText(CounterText(hscroll1_->value(), hscroll1_->maximum(), Records().RecordCount));
 }
 
 // ---------------------------------------------------------------------------
@@ -462,11 +459,11 @@ void MainWindow::WriteCounter() {
 
 void MainWindow::OnOptionClicked(int index) {
     if (index < 0 || index >= kFieldCount) return;
-    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier) && !state_.ChartFields.empty()) {
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier) && !choices_.ChartFields.empty()) {
         ToggleChartFieldAt(index);
         return;
     }
-    state_.SelectedField = index;
+    choices_.SelectedField = index;
     for (int i = 0; i < kFieldCount; ++i) {
         SetColor(text1_[static_cast<std::size_t>(i)], QPalette::Base, i == index ? kSelectedValue : kValueWhite);
     }
@@ -482,19 +479,21 @@ void MainWindow::OnScrollChanged(int position) {
 void MainWindow::OnSpacecraftClicked() {
     const bool j = check2_->isChecked();
     check2_->setText(QString::fromLatin1(j ? kCaptionJ : kCaptionK));
-    model_.SetSpacecraft(j ? kSpacecraftJ : kSpacecraftK);
     // Reads the whole last selection again, in its order (the reception
     // log while connected).
-    model_.Reread();
-    if (model_.Live()) liveShownCount_ = state_.decoder->Store.RecordCount;
+    session_.SwitchSpacecraft(j ? kSpacecraftJ : kSpacecraftK);
+    if (session_.Live()) {
+        liveShownReceived_ = session_.LiveReceived();
+        liveShownLeft_ = session_.LiveLeft();
+    }
     ShowRecordAt(hscroll1_->value());
-    PlotFieldAt(state_.SelectedField);
+    PlotFieldAt(choices_.SelectedField);
 }
 
-void MainWindow::OnBarChartClicked() { PlotFieldAt(state_.SelectedField); }
+void MainWindow::OnBarChartClicked() { PlotFieldAt(choices_.SelectedField); }
 
 void MainWindow::OnTimeAxisClicked() {
-    PlotFieldAt(state_.ChartFields.empty() ? state_.SelectedField : state_.ChartFields.front());
+    PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
 }
 
 void MainWindow::OnMenuFileExit() { QCoreApplication::quit(); }
@@ -514,58 +513,45 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 // Opening log files
 
 void MainWindow::OnMenuFileOpen() {
-    ResetForOpen();
+    ClearForOpen();
+    session_.Empty();  // the hex log starts afresh with the store
     const std::optional<QStringList> chosen = chooser_->ChooseLogs(this);
-    if (chosen) model_.SetSelection(*chosen);  // a cancel reads the previous selection again
-    model_.ReadSelection();
+    if (chosen) session_.Choose(*chosen);  // a cancel reads the previous selection again
+    session_.ReadSelection();
 }
 
 void MainWindow::OpenLogs(const QStringList& paths) {
-    QStringList absolute;
-    for (const QString& p : paths) absolute << AbsolutePathText(p);
-    ResetForOpen();
-    model_.SetSelection(absolute);
-    model_.ReadSelection();
+    ClearForOpen();
+    session_.Open(paths);
 }
 
-void MainWindow::ResetForOpen() {
+void MainWindow::ClearForOpen() {
     InitCaptions();
     for (QLineEdit* box : text1_) box->clear();
-    model_.ResetRecords();  // the hex log starts afresh with it
 }
 
-void MainWindow::StartHexLog() {
-    hexLog_.clear();
-    text3_->clear();
-    hexLogShown_ = true;
-}
-
-void MainWindow::ConnectModel() {
-    TelemetryModel* m = &model_;
-    connect(m, &TelemetryModel::recordsReset, this, &MainWindow::StartHexLog);
-    connect(m, &TelemetryModel::recordsLoaded, this, &MainWindow::PostLoadRefresh);
-    connect(m, &TelemetryModel::recordsAppended, this, [this] {
-        if (model_.Live()) ScheduleLiveRefresh();
+void MainWindow::ConnectSession() {
+    Session* s = &session_;
+    connect(s, &Session::recordsReset, this, [this] {
+        text3_->clear();
+        hexLogShown_ = session_.Hex().Version();
     });
-    connect(m, &TelemetryModel::hexLine, this, [this](const QByteArray& line) {
-        AppendHexLog(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    connect(s, &Session::recordsLoaded, this, &MainWindow::PostLoadRefresh);
+    connect(s, &Session::recordsAppended, this, [this] {
+        if (session_.Live()) ScheduleLiveRefresh();
     });
     // A file read demands a message box.
-    connect(m, &TelemetryModel::readFailed, this,
-            [this](const QString&, const QString& message) { ShowCritical(message); });
-    connect(m, &TelemetryModel::statusChanged, this, [this](const QString& text) {
-        text4_->setText(text);
-        text4_->setCursorPosition(0);
-    });
-    connect(m, &TelemetryModel::busyChanged, this, [this](bool busy) { busy ? ShowWaitCursor() : ShowNormalCursor(); });
-    connect(m, &TelemetryModel::eventsDue, this, &MainWindow::PumpEvents);
-    connect(m, &TelemetryModel::lineListed, this, &MainWindow::AddLineLength);
-    connect(m, &TelemetryModel::selectionChanged, this, [this](const QStringList& paths) {
+    connect(s, &Session::readFailed, this, [this](const ReadError& error) { ShowCritical(ReadErrorMessage(error)); });
+    connect(s, &Session::statusChanged, this, &MainWindow::ShowStatus);
+    connect(s, &Session::busyChanged, this, [this](bool busy) { busy ? ShowWaitCursor() : ShowNormalCursor(); });
+    connect(s, &Session::eventsDue, this, &MainWindow::PumpEvents);
+    connect(s, &Session::lineListed, this, [this](int length) { list2_->addItem(QString::number(length)); });
+    connect(s, &Session::selectionChanged, this, [this](const QStringList& paths) {
         list3_->clear();
         list3_->addItems(paths);
     });
-    connect(m, &TelemetryModel::linkChanged, this, &MainWindow::ScheduleLiveRefresh);
-    connect(m, &TelemetryModel::linkStopped, this, &MainWindow::RefreshLive);
+    connect(s, &Session::linkChanged, this, &MainWindow::ScheduleLiveRefresh);
+    connect(s, &Session::linkStopped, this, &MainWindow::RefreshLive);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -581,7 +567,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
-// How the model's reports are shown
+// How the session's reports are shown
 
 void MainWindow::ShowWaitCursor() {
     if (waitCursor_) return;
@@ -601,19 +587,9 @@ void MainWindow::PumpEvents() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void MainWindow::AppendHexLog(std::string_view line) {
-    hexLog_.append(line);
-    hexLog_.push_back('\n');
-    hexLogShown_ = false;
-}
-
-void MainWindow::ShowMessage(std::string_view text) {
-    ShowCritical(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
-
 void MainWindow::ShowCritical(const QString& message) {
-    if (messageSink_) {
-        messageSink_(message);
+    if (showCritical_) {
+        showCritical_(message);
         return;
     }
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramTitle), message, QMessageBox::Ok, this);
@@ -622,7 +598,7 @@ void MainWindow::ShowCritical(const QString& message) {
 
 void MainWindow::PostLoadRefresh() {
     ShowNormalCursor();
-    const int count = state_.decoder->Store.RecordCount;
+    const int count = Records().RecordCount;
     {
         // The scroll bar's own change handler would show the records twice.
         const QSignalBlocker block(hscroll1_);
@@ -634,22 +610,18 @@ void MainWindow::PostLoadRefresh() {
     PlotFieldAt(0);
 }
 
-void MainWindow::AddLineLength(int length) { list2_->addItem(QString::number(length)); }
-
-void MainWindow::ShowStatus(std::string_view text) {
-    text4_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+void MainWindow::ShowStatus(const QString& text) {
+    text4_->setText(text);
     text4_->setCursorPosition(0);
 }
 
 // ---------------------------------------------------------------------------
 // Hex log
 
-QString MainWindow::HexLogText() const { return QString::fromLatin1(hexLog_.data(), static_cast<qsizetype>(hexLog_.size())); }
-
 void MainWindow::MaterializeHexLog() {
-    if (hexLogShown_) return;
-    text3_->setPlainText(HexLogText());
-    hexLogShown_ = true;
+    if (hexLogShown_ == session_.Hex().Version()) return;
+    text3_->setPlainText(session_.HexLogText());
+    hexLogShown_ = session_.Hex().Version();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include "app/app_state.h"
+#include "app/file_chooser.h"
 #include "app/connect_dialog.h"
 #include "decoding/field_table.h"
 #include "presentation/regional_settings.h"
@@ -22,8 +23,7 @@
 #include "live/reception_log.h"
 #include "map/earth_image.h"
 #include "map/map_window.h"
-#include "model/telemetry_model.h"
-#include "readers/pasted_text.h"
+#include "session/session.h"
 
 class QAction;
 class QButtonGroup;
@@ -40,16 +40,29 @@ class QTimer;
 
 namespace palux {
 
-class FileChooser;
 class LiveReceiver;
 class QcpChart;
 class SeriesChart;
 struct WriteResult;
 
-// Where the program looks for conf.ini and what it takes as its own folder.
+// Where the program looks for conf.ini and what it takes as its own folder,
+// and the window's ways to ask and tell the user, which tests replace.
 struct StartupOptions {
+    StartupOptions() = default;
+    StartupOptions(QString folder, QString confIni)
+        : programFolder(std::move(folder)), confIniPath(std::move(confIni)) {}
+
     QString programFolder;  // empty: the folder of the program file
     QString confIniPath;    // empty: conf.ini in programFolder, else the user's (see config/app_settings.h)
+    // Asks for log files to open (null: the open-file dialog).
+    std::shared_ptr<FileChooser> fileChooser;
+    // Shows the text of a critical message (null: a message box).
+    std::function<void(const QString&)> showCritical;
+    // Where a map looks for its Earth picture.
+    QStringList earthImagePaths = DefaultEarthImagePaths();
+    // The Connect to TNC dialog, and where the last link is kept.
+    LinkChooser linkChooser = ChooseLinkInDialog;
+    QString linkIniPath = DefaultLinkIniPath();
 };
 
 // Title of the program's message boxes.
@@ -59,127 +72,17 @@ inline constexpr char kWindowCaption[] = "PALUX Telemetry Decoder (QX7VB)";
 // The program's one working window: 95 field rows showing one record, the
 // record scroll bar and counter, the spacecraft switch, the time of the
 // shown record, the chart, the status line and the menus. It is a view of
-// its TelemetryModel: the model reads files, pasted text and the live link,
-// and the window decides how each of its reports is shown.
+// a Session, which does the work: the window builds its panels, turns the
+// user's actions into the session's commands and shows what its signals
+// report. Its controls carry object names (their design names: "Text4" is
+// the status line, "HScroll1" the record scroll bar...), by which tests
+// find them.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
-    explicit MainWindow(const StartupOptions& options, QWidget* parent = nullptr);
+    explicit MainWindow(Session& session, const StartupOptions& options = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
-
-    // --- State and controls -------------------------------------------------
-    AppState& State() { return state_; }
-    const AppState& State() const { return state_; }
-    DecoderState& Decoder() { return *state_.decoder; }
-    TelemetryModel& Model() { return model_; }
-
-    const std::array<QRadioButton*, kFieldCount>& Option1() const { return option1_; }
-    const std::array<QLineEdit*, kFieldCount>& Text1() const { return text1_; }
-    const std::array<QLabel*, kFieldCount>& Label1() const { return label1_; }
-    QLineEdit* Text4() const { return text4_; }    // status line
-    QLineEdit* Text2() const { return text2_; }    // record counter
-    QLabel* Label4() const { return label4_; }     // time of the shown record
-    QPlainTextEdit* Text5() const { return text5_; }  // paste box
-    QPlainTextEdit* Text3() const { return text3_; }  // hex log
-    QListWidget* List2() const { return list2_; }
-    QListWidget* List3() const { return list3_; }
-    QCheckBox* Check1() const { return check1_; }  // bar chart
-    QCheckBox* Check2() const { return check2_; }  // spacecraft switch
-    QCheckBox* Check3() const { return check3_; }  // time axis
-    QPushButton* Command1() const { return command1_; }  // screenshot
-    QScrollBar* HScroll1() const { return hscroll1_; }
-    QGroupBox* Frame1() const { return frame1_; }
-    QLabel* Picture2() const { return picture2_; }
-    QcpChart* Chart() const { return chart_; }
-    SeriesChart* ChartView() const { return seriesChart_; }  // time axis, several fields
-    QWidget* ClientArea() const { return client_; }
-    QAction* MenuFileOpen() const { return menuFileOpen_; }
-    QAction* MenuFileExit() const { return menuFileExit_; }
-    QAction* MenuConnect() const { return menuConnect_; }
-    QAction* MenuDisconnect() const { return menuDisconnect_; }
-    // The live link while connected (or trying to connect).
-    LiveReceiver* Live() const { return model_.Live(); }
-    QAction* WriteCSVFile() const { return writeCsvFile_; }
-    QAction* WriteTLMFile() const { return writeTlmFile_; }
-    QAction* MnuInfo() const { return mnuInfo_; }
-    QAction* MnuMap() const { return mnuMap_; }
-    // The map window while it is open.
-    MapWindow* Map() const { return mapWindow_; }
-    // The about window while it is open.
-    QPointer<QWidget>& InfoWindow() { return infoWindow_; }
-
-    // Regional settings for numbers and dates.
-    const RegionalSettings& DisplayLocale() const { return locale_; }
-    void SetDisplayLocale(const RegionalSettings& settings) { locale_ = settings; }
-
-    // --- Seams for tests ----------------------------------------------------
-    void SetFileChooser(std::unique_ptr<FileChooser> chooser);
-    // Receives the text of every critical message instead of a message box.
-    void SetMessageSink(std::function<void(const QString&)> sink);
-    // Where a map opened from now on looks for its Earth picture.
-    void SetEarthImagePaths(const QStringList& paths) { earthImagePaths_ = paths; }
-    // The Connect to TNC dialog, where the last link is kept, where the
-    // reception log goes and how long a lost link waits to try again.
-    void SetLinkChooser(LinkChooser chooser) { linkChooser_ = std::move(chooser); }
-    void SetLinkIniPath(const QString& path) { linkIniPath_ = path; }
-    void SetReceptionLogPlace(const ReceptionLogPlace& place) { logPlace_ = place; }
-    void SetRetryTimings(const RetryTimings& timings) { retryTimings_ = timings; }
-
-    // --- Operations ---------------------------------------------------------
-    // Reads the given log files as if they had been chosen in the Open dialog.
-    void OpenLogs(const QStringList& paths);
-    // Shows record n (1..RecordCount) in the value boxes and the time label;
-    // with no records, empties them.
-    void ShowRecordAt(int n);
-    // Plots field `index` over all records and names it in the chart frame.
-    void PlotFieldAt(int index);
-    // Receives beacons from a KISS TNC: empties the display and the store,
-    // and shows the selected spacecraft's beacons as they arrive. The
-    // reception log becomes the current file.
-    void ConnectTo(const LinkSettings& link);
-    // Ends the live link: reads what has arrived, flushes and closes the log.
-    void Disconnect();
-    // The hex log's text: one line per data frame read since the last Open.
-    QString HexLogText() const;
-
-    // --- How the model's reports are shown ---------------------------------
-    void ShowWaitCursor();
-    void ShowNormalCursor();
-    // Repaints, keeping the user's clicks and keys until the read is over.
-    void PumpEvents();
-    void AppendHexLog(std::string_view line);
-    // A critical message box (or the message sink); text in UTF-8.
-    void ShowMessage(std::string_view text);
-    void ShowCritical(const QString& message);
-    // Scroll bar, counter, record 1 and the chart after a read; also
-    // restores the normal cursor.
-    void PostLoadRefresh();
-    void AddLineLength(int length);
-    void ShowStatus(std::string_view text);
-    // The pasted-text reader's host, whose reports reach this window
-    // through the model's signals.
-    operator PasteHost&() { return model_.PasteReports(); }
-
-public slots:
-    void OnMenuFileOpen();
-    void OnMenuFileExit();
-    void OnConnectToTnc();
-    void OnDisconnect();
-    void OnOptionClicked(int index);
-    void OnScrollChanged(int position);
-    void OnSpacecraftClicked();
-    void OnBarChartClicked();
-    void OnTimeAxisClicked();
-    // Implemented beside the exports, the about window and the screenshot.
-    void OnWriteCsvFile();
-    void OnWriteTlmFile();
-    void OnInfo();
-    // Opens the map window, or brings it to the front.
-    void OnMap();
-    void OnScreenshot();
-    void OnPasteChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -202,17 +105,55 @@ private:
     bool ApplyConfIni(const QString& path);  // true when it sets the picture folder
     void InitCaptions();
 
-    // Open: empties the display and the store, then reads List3.
-    void ResetForOpen();
-    // The model's reports, connected once.
-    void ConnectModel();
-    void StartHexLog();
+    // --- The user's actions -------------------------------------------------
+    void OnMenuFileOpen();
+    void OnMenuFileExit();
+    void OnConnectToTnc();
+    void OnOptionClicked(int index);
+    void OnScrollChanged(int position);
+    void OnSpacecraftClicked();
+    void OnBarChartClicked();
+    void OnTimeAxisClicked();
+    void OnWriteCsvFile();
+    void OnWriteTlmFile();
+    void OnInfo();
+    // Opens the map window, or brings it to the front.
+    void OnMap();
+    void OnScreenshot();
+    void OnPasteChanged();
+    // Reads the given log files as if they had been chosen in the Open dialog.
+    void OpenLogs(const QStringList& paths);
+    void Disconnect();
+
+    // --- How the session's reports are shown -----------------------------
+    void ConnectSession();
+    void ShowWaitCursor();
+    void ShowNormalCursor();
+    // Repaints, keeping the user's clicks and keys until the read is over.
+    void PumpEvents();
+    void ShowCritical(const QString& message);
+    // Scroll bar, counter, record 1 and the chart after a read; also
+    // restores the normal cursor.
+    void PostLoadRefresh();
+    void ShowStatus(const QString& text);
+    void ShowWritten(const std::optional<WriteResult>& result);
+
+    // Open: empties the value boxes (the session empties the store).
+    void ClearForOpen();
+    // Shows record n (1..RecordCount) in the value boxes and the time label;
+    // with no records, empties them.
+    void ShowRecordAt(int n);
+    // Plots field `index` over all records and names it in the chart frame.
+    void PlotFieldAt(int index);
     void ClearRecordDisplay();
     void WriteCounter();
     void MaterializeHexLog();
-    // Plots State().ChartFields when the time axis or several fields are
-    // asked for and returns true; else leaves one field over record numbers
-    // to the record-spaced chart (giving it statistics and its menu).
+    // The value boxes' texts that differ from what the shown record gives:
+    // the user's own, which the report keeps.
+    EditedTexts EditedValueTexts() const;
+    // Plots ChartFields when the time axis or several fields are asked for
+    // and returns true; else leaves one field over record numbers to the
+    // record-spaced chart (giving it statistics and its menu).
     bool PlotSeriesChart();
     void OnChartSaved(const WriteResult& result);
     // Ctrl+click on a field: adds it to the chart or takes it off.
@@ -230,12 +171,14 @@ private:
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
 
-    AppState state_;
-    TelemetryModel model_{state_};  // reads into state_
-    RegionalSettings locale_ = SystemRegionalSettings();
+    const RecordStore& Records() const { return session_.Records(); }
+    const RegionalSettings& Forms() const { return session_.Forms(); }
+
+    Session& session_;
+    WindowChoices choices_;
     int shownRecord_ = 0;  // the record the value boxes were last written from; 0: none
-    std::unique_ptr<FileChooser> chooser_;
-    std::function<void(const QString&)> messageSink_;
+    std::shared_ptr<FileChooser> chooser_;
+    std::function<void(const QString&)> showCritical_;
 
     QWidget* client_ = nullptr;
     std::array<QRadioButton*, kFieldCount> option1_{};
@@ -269,26 +212,27 @@ private:
     QPointer<QWidget> infoWindow_;
     QAction* mnuMap_ = nullptr;
     QPointer<MapWindow> mapWindow_;
-    QStringList earthImagePaths_ = DefaultEarthImagePaths();
+    QStringList earthImagePaths_;
     int mapRecord_ = 0;  // the record ShowRecordAt was last asked for, for the map
 
-    // The hex log is kept here and handed to Text3 only when someone looks.
-    std::string hexLog_;
-    bool hexLogShown_ = true;
+    // The hex log box is filled from the session's log only when someone looks.
+    std::uint64_t hexLogShown_ = 0;  // the log's version the box holds
     bool waitCursor_ = false;
 
     // Live reception.
-    LinkChooser linkChooser_ = ChooseLinkInDialog;
-    QString linkIniPath_ = DefaultLinkIniPath();
-    std::optional<ReceptionLogPlace> logPlace_;  // unset: the day's file in LOG_PATH or the data folder
-    std::optional<std::string> confLogPath_;     // conf.ini's LOG_PATH
-    RetryTimings retryTimings_;
+    LinkChooser linkChooser_;
+    QString linkIniPath_;
     QTimer* liveRefresh_ = nullptr;
-    int liveShownCount_ = -1;     // RecordCount when the display was last refreshed
+    qint64 liveShownReceived_ = -1;  // beacons received when the display was last refreshed
+    qint64 liveShownLeft_ = 0;       // records that had left the store then
 };
 
 // The counter text: "#position / maximum", or "#0 / 0" without records.
 QString CounterText(int position, int maximum, int recordCount);
+
+// The status line's words once a live link has filled the store:
+// "Showing the newest 10,000 of 10,050 beacons received".
+QString NewestShownText(qint64 received);
 
 // Paths sorted as the file list keeps them: in reading order (reading_order.h).
 QStringList SortedSelection(QStringList paths);

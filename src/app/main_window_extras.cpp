@@ -30,29 +30,6 @@ namespace {
 
 const QString kNoInputFile = QStringLiteral("no input file");
 
-void SetStatusLine(QLineEdit* line, const QString& text) {
-    line->setText(text);
-    line->setCursorPosition(0);
-}
-
-// A caption as set, without the "&" mnemonic markers a style may add.
-QString PlainCaption(const QString& text) {
-    QString plain;
-    plain.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&') {
-            // "&&" stands for one "&"; a single "&" marks the next letter.
-            if (i + 1 < text.size() && text[i + 1] == u'&') {
-                plain += u'&';
-                ++i;
-            }
-            continue;
-        }
-        plain += text[i];
-    }
-    return plain;
-}
-
 QString WriteStatusText(const WriteResult& result) {
     const QString path = PathText(QByteArray::fromStdString(result.path));
     if (result.ok) return path + QStringLiteral(" has been written");
@@ -90,63 +67,38 @@ std::string PasteBoxBytes(const QPlainTextEdit& box) {
     return bytes;
 }
 
-// A value box's text as the report writes it: a text that the record
-// display wrote in the window's forms is written again in the report's
-// (they differ when the window's cannot be written in Windows-1252); a text
-// the user typed stays as it is.
-QString ReportValueText(int field, const QString& shown, double value, const RegionalSettings& window,
-                        const RegionalSettings& report) {
-    const std::optional<QString> inWindow = FieldDisplayText(field, value, window);
-    if (!inWindow || *inWindow != shown) return shown;
-    return FieldDisplayText(field, value, report).value_or(shown);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Exports
 
-void MainWindow::OnWriteTlmFile() {
-    if (state_.CurrentFile.isEmpty()) {
-        SetStatusLine(text4_, kNoInputFile);
-        return;
-    }
-    const RegionalSettings reportForms = FileRegionalSettings(locale_);
-    const bool sameForms = reportForms.numbers == locale_.numbers && reportForms.dates == locale_.dates;
-    const RecordStore& store = state_.decoder->Store;
-    FieldRowTexts rows;
+void MainWindow::OnWriteTlmFile() { ShowWritten(session_.WriteReport(shownRecord_, EditedValueTexts())); }
+
+EditedTexts MainWindow::EditedValueTexts() const {
+    const RecordStore& store = Records();
+    const bool shown = shownRecord_ >= 1 && shownRecord_ <= store.RecordCount;
+    EditedTexts edited;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        rows.names[i] = PlainCaption(option1_[i]->text());
-        rows.values[i] = text1_[i]->text();  // as it stands, edited or not
-        if (!sameForms && shownRecord_ > 0) {
-            rows.values[i] = ReportValueText(static_cast<int>(i), rows.values[i], store.Record(shownRecord_).Value[i],
-                                             locale_, reportForms);
-        }
-        rows.units[i] = label1_[i]->text();
+        const QString text = text1_[i]->text();
+        const std::optional<QString> given =
+            shown ? FieldDisplayText(static_cast<int>(i), store.Record(shownRecord_).Value[i], Forms()) : std::nullopt;
+        if (given ? *given != text : !text.isEmpty()) edited[i] = text;
     }
-    const std::string path = OutputPathFor(LocalBytes(state_.CurrentFile).toStdString(), ".tlm");
-    SetStatusLine(text4_, WriteStatusText(WriteTlmFile(path, rows)));
+    return edited;
 }
 
-void MainWindow::OnChartSaved(const WriteResult& result) { SetStatusLine(text4_, WriteStatusText(result)); }
-
-void MainWindow::OnWriteCsvFile() {
-    if (state_.CurrentFile.isEmpty()) {
-        SetStatusLine(text4_, kNoInputFile);
-        return;
-    }
-    std::array<QString, kFieldCount> captions;
-    for (std::size_t i = 0; i < kFieldCount; ++i) captions[i] = PlainCaption(option1_[i]->text());
-    const std::string path = OutputPathFor(LocalBytes(state_.CurrentFile).toStdString(), ".csv");
-    SetStatusLine(text4_, WriteStatusText(WriteCsvFile(path, state_.decoder->Store, captions, locale_)));
+void MainWindow::ShowWritten(const std::optional<WriteResult>& result) {
+    ShowStatus(result ? WriteStatusText(*result) : kNoInputFile);
 }
+
+void MainWindow::OnChartSaved(const WriteResult& result) { ShowStatus(WriteStatusText(result)); }
+
+void MainWindow::OnWriteCsvFile() { ShowWritten(session_.WriteCsv()); }
 
 // ---------------------------------------------------------------------------
 // Paste box
 
-void MainWindow::OnPasteChanged() {
-    model_.ScanPaste(PasteBoxBytes(*text5_));
-}
+void MainWindow::OnPasteChanged() { session_.ScanPaste(PasteBoxBytes(*text5_)); }
 
 // ---------------------------------------------------------------------------
 // About window
@@ -165,11 +117,9 @@ void MainWindow::OnScreenshot() {
     command1_->hide();
     PumpEvents();  // repaint without them
     picture2_->setPixmap(client_->grab());
-    const QString path = PicturePath(state_.ImagePath, state_.CurrentFile);
-    const PictureSaveResult saved = state_.CurrentFile.isEmpty()
-                                        ? PictureSaveResult{false, kNoInputFile}
-                                        : SavePictureBmp(picture2_->pixmap().toImage(), path);
-    SetStatusLine(text4_, saved.ok ? path + QStringLiteral(" saved") : PictureFailureText(path, saved.reason));
+    const QString path = session_.PicturePath();
+    const PictureSaveResult saved = session_.SavePicture(BmpBytes(picture2_->pixmap().toImage()));
+    ShowStatus(saved.ok ? path + QStringLiteral(" saved") : PictureFailureText(path, saved.reason));
     check1_->setVisible(check1Shown);
     check3_->setVisible(check3Shown);
     command1_->setVisible(command1Shown);
@@ -177,7 +127,7 @@ void MainWindow::OnScreenshot() {
 
     ScreenshotPlatform& platform = ScreenshotPlatformOf(*this);
     if (platform.startDetached(QString::fromLatin1(kConverterProgram), ConverterArguments(path))) {
-        SetStatusLine(text4_, ConvertedStatusText(path));
+        ShowStatus(ConvertedStatusText(path));
     } else {
         platform.showInformation(QStringLiteral("nconvert.exe not found"), QStringLiteral("Error"));
     }

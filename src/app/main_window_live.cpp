@@ -1,7 +1,8 @@
 // Live reception in the window: File > Connect to TNC... and Disconnect.
-// The model's link decodes, logs and keeps the selected spacecraft's
-// beacons in the store; the window shows them, refreshing at most four
-// times a second, with the link's state and counts on the status line.
+// The session's link decodes and logs every beacon and keeps the newest
+// 10,000 of the selected spacecraft's; the window shows them, refreshing at
+// most four times a second, with the link's state and counts on the status
+// line.
 #include <algorithm>
 
 #include <QLineEdit>
@@ -17,40 +18,33 @@ namespace palux {
 
 namespace {
 constexpr int kLiveRefreshMs = 250;
+
+// A count with a comma between groups of three digits: 10,050.
+QString GroupedCount(qint64 n) {
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > (n < 0 ? 1 : 0); at -= 3) digits.insert(at, u',');
+    return digits;
+}
+}  // namespace
+
+QString NewestShownText(qint64 received) {
+    return QStringLiteral("Showing the newest %1 of %2 beacons received")
+        .arg(GroupedCount(kStoreCapacity), GroupedCount(received));
 }
 
 void MainWindow::OnConnectToTnc() {
     const std::optional<LinkSettings> link = linkChooser_(this, LoadLastLink(linkIniPath_));
     if (!link) return;
     SaveLastLink(linkIniPath_, *link);
-    ConnectTo(*link);
-}
-
-void MainWindow::OnDisconnect() { Disconnect(); }
-
-void MainWindow::ConnectTo(const LinkSettings& link) {
     Disconnect();
-    ResetForOpen();
-    liveShownCount_ = -1;
+    ClearForOpen();
+    liveShownReceived_ = -1;
+    liveShownLeft_ = 0;
     {
         const QSignalBlocker block(hscroll1_);
         hscroll1_->setMaximum(1);
         hscroll1_->setValue(1);
     }
-
-    LiveOptions options;
-    options.link = link;
-    options.timings = retryTimings_;
-    options.spacecraftId = model_.Spacecraft();
-    if (logPlace_) {
-        options.log = *logPlace_;
-    } else {
-        options.log.folder = DefaultLogFolder(confLogPath_);
-    }
-    // The link empties the selection and CurrentFile: the reception log takes its place.
-    LiveReceiver& live = model_.MakeLink(options);
-    // A full store's hex lines, so that a burst does not copy the log as it grows.
-    hexLog_.reserve(std::size_t{kStoreCapacity} * 700);
     if (!liveRefresh_) {
         liveRefresh_ = new QTimer(this);
         liveRefresh_->setSingleShot(true);
@@ -58,13 +52,15 @@ void MainWindow::ConnectTo(const LinkSettings& link) {
         connect(liveRefresh_, &QTimer::timeout, this, &MainWindow::RefreshLive);
     }
     menuDisconnect_->setEnabled(true);
-    live.Start();
+    // The link empties the store and the selection: the reception log
+    // becomes the current file.
+    session_.Connect(*link);
     RefreshLive();
 }
 
 void MainWindow::Disconnect() {
-    if (!model_.Live()) return;
-    model_.Disconnect();  // reads what has arrived, flushes and closes the log; RefreshLive on linkStopped
+    if (!session_.Live()) return;
+    session_.Disconnect();  // reads what has arrived, flushes and closes the log; RefreshLive on linkStopped
     if (liveRefresh_) liveRefresh_->stop();
     menuDisconnect_->setEnabled(false);
 }
@@ -74,29 +70,33 @@ void MainWindow::ScheduleLiveRefresh() {
 }
 
 void MainWindow::RefreshLive() {
-    const LiveReceiver* live = model_.Live();
-    if (!live) return;
-    const int count = state_.decoder->Store.RecordCount;
-    if (count != liveShownCount_) {
-        liveShownCount_ = count;
+    if (!session_.Live()) return;
+    const qint64 received = session_.LiveReceived();
+    if (received != liveShownReceived_) {
+        // Records that left the full store since the last refresh: the one
+        // shown has moved that many places down, or has left itself.
+        const qint64 left = std::max<qint64>(0, session_.LiveLeft() - liveShownLeft_);
+        liveShownReceived_ = received;
+        liveShownLeft_ = session_.LiveLeft();
+        const int count = Records().RecordCount;
         // Follows the newest record while the scroll bar stands at the last
         // one; otherwise the user's record stays.
         const bool follow = hscroll1_->value() >= hscroll1_->maximum();
         {
             const QSignalBlocker block(hscroll1_);
+            const int position = static_cast<int>(std::max<qint64>(1, hscroll1_->value() - left));
             hscroll1_->setMaximum(std::max(1, count));
-            if (follow) hscroll1_->setValue(std::max(1, count));
+            hscroll1_->setValue(follow ? std::max(1, count) : position);
         }
         WriteCounter();
         ShowRecordAt(hscroll1_->value());
-        PlotFieldAt(state_.ChartFields.empty() ? state_.SelectedField : state_.ChartFields.front());
+        PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
     }
-    text4_->setText(LiveStatusText());
-    text4_->setCursorPosition(0);
+    ShowStatus(LiveStatusText());
 }
 
 QString MainWindow::LiveStatusText() const {
-    const LiveReceiver& live = *model_.Live();
+    const LiveReceiver& live = *session_.Live();
     const LiveCounts& c = live.Counts();
     QString text = QStringLiteral("%1; %2 frames, %3 beacons, %4 bytes, %5 dropped, %6 reconnects")
                        .arg(StatusText(live.Status(), live.Options().link))
@@ -105,10 +105,9 @@ QString MainWindow::LiveStatusText() const {
                        .arg(c.bytes)
                        .arg(c.droppedFrames)
                        .arg(c.reconnects);
-    if (model_.LiveStoreFull()) {
-        text += QStringLiteral("; record store full (%1): new beacons are logged only").arg(kStoreCapacity);
-    }
-    if (!model_.LiveLogProblem().isEmpty()) text += QStringLiteral("; ") + model_.LiveLogProblem();
+    // Once records have left the full store, the line begins by saying so.
+    if (session_.LiveLeft() > 0) text = NewestShownText(session_.LiveReceived()) + QStringLiteral("; ") + text;
+    if (!session_.LiveLogProblem().isEmpty()) text += QStringLiteral("; ") + session_.LiveLogProblem();
     return text;
 }
 

@@ -11,8 +11,8 @@ void MainWindow::OnMap() {
     if (!mapWindow_) {
         mapWindow_ = new MapWindow(earthImagePaths_, this);
         mapWindow_->setAttribute(Qt::WA_DeleteOnClose);
-        mapWindow_->SetNumberLocale(locale_.numbers);
-        mapWindow_->SetStation(state_.Station);
+        mapWindow_->SetNumberLocale(Forms().numbers);
+        mapWindow_->SetStation(choices_.Station);
         connect(mapWindow_, &MapWindow::recordClicked, this, &MainWindow::ShowRecordFromMap);
         FollowOnMap(mapRecord_);
     }
@@ -24,7 +24,7 @@ void MainWindow::OnMap() {
 void MainWindow::FollowOnMap(int n) {
     mapRecord_ = n;
     if (!mapWindow_) return;
-    const RecordStore& store = state_.decoder->Store;
+    const RecordStore& store = Records();
     mapWindow_->Follow(store, n >= 1 && n <= store.RecordCount ? n : 0);
 }
 

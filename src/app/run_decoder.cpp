@@ -17,11 +17,12 @@ void SetApplicationIdentity() {
     QGuiApplication::setDesktopFileName(QStringLiteral(PALUX_APP_ID));
 }
 
-int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&)>& started) {
+int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& started) {
     QApplication app(argc, argv);
     SetApplicationIdentity();
 
-    MainWindow window;
+    Session session;
+    MainWindow window(session);
     window.show();
     // From argv rather than arguments(), which would lose the bytes of a
     // name that is not UTF-8; the application object has taken its own
@@ -29,9 +30,9 @@ int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&)>& st
     QStringList logs;
     for (int k = 1; k < argc; ++k) logs << PathText(QByteArray(argv[k]));
     if (!logs.isEmpty()) {
-        QTimer::singleShot(0, &window, [&window, logs] { window.OpenLogs(logs); });
+        QTimer::singleShot(0, &window, [&session, logs] { session.Open(logs); });
     }
-    if (started) started(window);
+    if (started) started(window, session);
     return QApplication::exec();
 }
 

@@ -5,6 +5,7 @@
 namespace palux {
 
 class MainWindow;
+class Session;
 
 // Names the running application as the desktop knows it: the name (which
 // also names the user's configuration folder), the version, and the desktop
@@ -14,7 +15,7 @@ void SetApplicationIdentity();
 // The program: the application object, the main window (shown), the log
 // files named on the command line read as if chosen in the Open dialog, and
 // the event loop until the window closes. `started`, when given, is called
-// with the shown window before the loop runs.
-int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&)>& started = {});
+// with the shown window and its session before the loop runs.
+int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& started = {});
 
 }  // namespace palux

@@ -6,38 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "session/picture_name.h"
+
 class QWidget;
 
 namespace palux {
 
-// Name of the window picture for the input file read last: its file name
-// without "palux-1_" / "palux-2_", every "kss" turned into "bmp", and an
-// extension of ".bmp" (another extension is replaced, a missing one added).
-// Empty when there is no input file, so that nothing is written.
-QString PictureFileName(const QString& currentFile);
-
-// The picture folder (used as it stands) followed by the picture name;
-// empty name, empty path.
-QString PicturePath(const QString& imagePath, const QString& currentFile);
-
-// Status text once the converter has been started: every "bmp" of the
-// path turned into "png", then " converted and saved".
-QString ConvertedStatusText(const QString& picturePath);
-
-// The image converter and its arguments; the picture path is one argument,
-// so a path with spaces reaches it whole.
-inline constexpr char kConverterProgram[] = "nconvert";
-QStringList ConverterArguments(const QString& picturePath);
-
-// Outcome of saving the picture.
-struct PictureSaveResult {
-    bool ok = false;
-    QString reason;  // empty when ok
-};
-
-// Saves the image as a BMP file at `path`, replacing an existing file only
-// once the new one is complete.
-PictureSaveResult SavePictureBmp(const QImage& image, const QString& path);
+// The BMP bytes of `image`; empty when it cannot be encoded.
+QByteArray BmpBytes(const QImage& image);
 
 // What the screenshot needs of the platform besides the window, replaceable
 // in tests: starting a program without waiting for it (false when it cannot

@@ -57,7 +57,7 @@ std::optional<Error> DecodeFrame(DecoderState& state) {
     if (store.RecordCount >= kStoreCapacity) {
         return Error{kErrorSubscriptOutOfRange, "Record store full (10000 records)"};
     }
-    DecodeRecord(state, store.Records[static_cast<std::size_t>(store.RecordCount + 1)]);
+    DecodeRecord(state, store.Record(store.RecordCount + 1));
     ++store.RecordCount;
     ++store.AppendCount;
     return std::nullopt;

@@ -26,14 +26,45 @@ struct TelemetryRecord {
 // Fixed store of decoded beacons: slots 0..10000, slot 0 never written,
 // records 1..RecordCount valid. Made once at its full size; resetting the
 // count leaves the slots as they are.
+//
+// Reads of files refuse a record once the store is full. A live link keeps
+// the newest records instead (AppendNewest): the oldest leaves and its slot
+// takes the new one, so that record n lies in slot SlotOf(n).
 struct RecordStore {
     std::vector<TelemetryRecord> Records = std::vector<TelemetryRecord>(kStoreCapacity + 1);
     std::int32_t RecordCount = 0;
     // Appends made since the store was created; never reset. Lets a reader
     // tell whether anything was appended since it last looked.
     std::uint64_t AppendCount = 0;
+    // How many slots record 1 lies past slot 1; 0 until a full store keeps
+    // the newest, and again after Reset.
+    std::int32_t Rotation = 0;
 
-    const TelemetryRecord& Record(int n) const { return Records.at(static_cast<std::size_t>(n)); }
+    // The slot of record n; slot 0 and numbers past the store stand as they are.
+    std::size_t SlotOf(int n) const {
+        if (n <= 0 || n > kStoreCapacity || Rotation == 0) return static_cast<std::size_t>(n);
+        return static_cast<std::size_t>((n - 1 + Rotation) % kStoreCapacity + 1);
+    }
+    const TelemetryRecord& Record(int n) const { return Records.at(SlotOf(n)); }
+    TelemetryRecord& Record(int n) { return Records.at(SlotOf(n)); }
+
+    // Empties the store: no records, record 1 in slot 1 again.
+    void Reset() {
+        RecordCount = 0;
+        Rotation = 0;
+    }
+    // Appends `record`; a full store lets its oldest record leave for it.
+    // Returns true when one left.
+    bool AppendNewest(const TelemetryRecord& record) {
+        ++AppendCount;
+        if (RecordCount < kStoreCapacity) {
+            Record(++RecordCount) = record;
+            return false;
+        }
+        Rotation = (Rotation + 1) % kStoreCapacity;
+        Record(kStoreCapacity) = record;
+        return true;
+    }
 };
 
 }  // namespace palux

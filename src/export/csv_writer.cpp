@@ -104,7 +104,7 @@ std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldC
     // Time text plus 92 cells of about ten bytes each per record.
     std::string out = writer.Heading(captions);
     out.reserve(2048 + static_cast<std::size_t>(count) * 1024);
-    for (int r = 1; r <= count; ++r) writer.AppendRecord(out, store.Records[static_cast<std::size_t>(r)]);
+    for (int r = 1; r <= count; ++r) writer.AppendRecord(out, store.Record(r));
     return out;
 }
 

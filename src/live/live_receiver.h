@@ -111,11 +111,8 @@ signals:
 
 private:
     // ReaderHost: only the hex log is used by a live link.
-    void ShowWaitCursor() override {}
-    void ShowNormalCursor() override {}
-    void PumpEvents() override {}
     void AppendHexLog(std::string_view line) override;
-    void ShowMessage(std::string_view) override {}
+    void ReadFailed(const Error&) override {}
     void PostLoadRefresh() override {}
     // FrameObserver
     void BeforeFrame(std::span<const std::uint8_t> frame, bool closed) override;

@@ -46,6 +46,7 @@ public:
     void SetRecords(const RecordStore& store);
     // The station and its visibility circle for a 500 km orbit; nothing draws none.
     void SetStation(std::optional<GeoPoint> station);
+    const std::optional<GeoPoint>& Station() const { return station_; }
     // Highlights a record; 0, or a record not on the map, highlights none.
     void SetHighlight(int record);
     void SetNumberLocale(const QLocale& locale);

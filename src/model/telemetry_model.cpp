@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include "decoding/frame_decoder.h"
 #include "paths/local_path.h"
 #include "model/reading_order.h"
 
@@ -15,14 +16,12 @@ class TelemetryModel::Host : public ReaderHost, public PasteHost {
 public:
     explicit Host(TelemetryModel& model) : model_(model) {}
 
-    void ShowWaitCursor() override { emit model_.busyChanged(true); }
-    void ShowNormalCursor() override { emit model_.busyChanged(false); }
-    void PumpEvents() override { emit model_.eventsDue(); }
     void AppendHexLog(std::string_view line) override {
         emit model_.hexLine(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
     }
-    void ShowMessage(std::string_view text) override {
-        emit model_.readFailed(model_.readingPath_, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    void ReadFailed(const Error& error) override {
+        emit model_.busyChanged(false);
+        emit model_.readFailed(ReadErrorOf(model_.readingPath_, error));
     }
     void PostLoadRefresh() override { emit model_.recordsLoaded(); }
     void AddLineLength(int length) override { emit model_.lineListed(length); }
@@ -56,6 +55,7 @@ std::string LocalPath(const QString& path) { return LocalBytes(path).toStdString
 TelemetryModel::TelemetryModel(ReadingState& state, QObject* parent)
     : QObject(parent), state_(&state), host_(std::make_unique<Host>(*this)) {
     qRegisterMetaType<palux::KissReadSummary>();
+    qRegisterMetaType<palux::ReadError>();
 }
 
 TelemetryModel::TelemetryModel(BeaconSink* sink, QObject* parent)
@@ -66,6 +66,7 @@ TelemetryModel::TelemetryModel(BeaconSink* sink, QObject* parent)
       sink_(sink),
       host_(std::make_unique<Host>(*this)) {
     qRegisterMetaType<palux::KissReadSummary>();
+    qRegisterMetaType<palux::ReadError>();
 }
 
 TelemetryModel::~TelemetryModel() = default;
@@ -85,7 +86,9 @@ void TelemetryModel::SetSpacecraft(std::uint8_t spacecraftId) {
 // Files
 
 void TelemetryModel::ResetRecords() {
-    if (KeepsRecords()) state_->decoder->Store.RecordCount = 0;
+    if (KeepsRecords()) state_->decoder->Store.Reset();
+    liveReceived_ = 0;
+    liveLeft_ = 0;
     emit recordsReset();
 }
 
@@ -112,6 +115,7 @@ bool TelemetryModel::ReadFiles(const QStringList& paths) {
 KissReadSummary TelemetryModel::ReadFile(int index, const QString& path) {
     readingPath_ = path;
     const int before = KeepsRecords() ? state_->decoder->Store.RecordCount : 0;
+    BeginRead();
     const KissReadSummary summary = sink_ ? LoadKissFile(LocalPath(path), Frame(), *host_, *sink_)
                                           : LoadKissFile(LocalPath(path), *state_->decoder, *host_);
     NoteAppended(before);
@@ -119,6 +123,13 @@ KissReadSummary TelemetryModel::ReadFile(int index, const QString& path) {
     ShowWhatFailedReadAppended(summary);
     emit fileRead(index, path, summary);
     return summary;
+}
+
+void TelemetryModel::BeginRead() {
+    // The wait cursor, and one turn for pending events so that the window
+    // repaints before the read holds the thread.
+    emit busyChanged(true);
+    emit eventsDue();
 }
 
 void TelemetryModel::ShowWhatFailedReadAppended(const KissReadSummary& summary) {
@@ -161,6 +172,7 @@ KissReadSummary TelemetryModel::ReadDevice(QIODevice& device, const QString& nam
         chunk = device.read(chunkBytes);
         return std::span(reinterpret_cast<const std::uint8_t*>(chunk.constData()), static_cast<std::size_t>(chunk.size()));
     };
+    BeginRead();
     const KissReadSummary summary = LoadKissPieces(next, LocalPath(name), *parser, *host_);
     NoteAppended(before);
     ShowWhatFailedReadAppended(summary);
@@ -182,7 +194,6 @@ PasteHost& TelemetryModel::PasteReports() { return *host_; }
 
 LiveReceiver& TelemetryModel::MakeLink(const LiveOptions& options) {
     Disconnect();
-    liveStoreFull_ = false;
     liveLogProblem_.clear();
     live_ = std::make_unique<LiveReceiver>(options);
     if (!KeepsRecords()) return *live_;  // its users take the beacons from its own signals
@@ -219,16 +230,33 @@ void TelemetryModel::Disconnect() {
 
 void TelemetryModel::OnLiveBeacon(const TelemetryRecord& record) {
     if (liveHeld_) return;  // the reception log being read again holds it
+    KeepNewest(record);
+}
+
+void TelemetryModel::KeepNewest(const TelemetryRecord& record) {
     RecordStore& store = state_->decoder->Store;
-    if (store.RecordCount >= kStoreCapacity) {
-        liveStoreFull_ = true;  // the frame is logged all the same
-        emit linkChanged();
-        return;
+    ++liveReceived_;
+    if (store.AppendNewest(record)) {
+        ++liveLeft_;
+        emit recordsLeft(1);
     }
-    store.Records[static_cast<std::size_t>(++store.RecordCount)] = record;
-    ++store.AppendCount;
     emit recordsAppended(store.RecordCount, store.RecordCount);
 }
+
+// Reads the reception log again into a store that keeps the newest records.
+class TelemetryModel::NewestSink : public BeaconSink {
+public:
+    explicit NewestSink(TelemetryModel& model) : model_(model) {}
+    std::optional<Error> TakeBeacon(const FrameState& frame, std::uint64_t) override {
+        DecodeRecord(frame, record_);
+        model_.KeepNewest(record_);
+        return std::nullopt;
+    }
+
+private:
+    TelemetryModel& model_;
+    TelemetryRecord record_;
+};
 
 void TelemetryModel::OnLiveHexLine(const QByteArray& line) {
     if (!liveHeld_) emit hexLine(line);
@@ -238,15 +266,16 @@ void TelemetryModel::OnLiveHexLine(const QByteArray& line) {
 // spacecraft from now on, and the reception log is read again. Beacons
 // reported during that read are in the log already and come from the read.
 bool TelemetryModel::RereadReceptionLog() {
-    liveStoreFull_ = false;
     if (!QFileInfo::exists(state_->CurrentFile)) {
         emit recordsLoaded();
         return true;
     }
     liveHeld_ = true;
-    const bool read = !ReadFile(-1, state_->CurrentFile).error;
+    readingPath_ = state_->CurrentFile;
+    BeginRead();
+    NewestSink newest(*this);
+    const bool read = !LoadKissFile(LocalPath(state_->CurrentFile), *state_->decoder, *host_, newest).error;
     liveHeld_ = false;
-    liveStoreFull_ = state_->decoder->Store.RecordCount >= kStoreCapacity;
     return read;
 }
 

@@ -11,6 +11,7 @@
 
 #include "decoding/decoder_state.h"
 #include "live/live_receiver.h"
+#include "model/read_error.h"
 #include "readers/beacon_sink.h"
 #include "readers/kiss_parser.h"
 #include "readers/kiss_reader.h"
@@ -92,17 +93,20 @@ public:
 
     // --- Live link --------------------------------------------------------
     // Sets up a live link (ending the one before); Start() on it connects.
-    // A model that keeps records empties its store, appends the selected
-    // spacecraft's beacons to it and reports the hex lines; the link's
-    // reception log becomes CurrentFile.
+    // A model that keeps records empties its store, keeps the newest 10,000 of
+    // the selected spacecraft's beacons in it and reports the hex lines; the
+    // link's reception log becomes CurrentFile.
     LiveReceiver& MakeLink(const LiveOptions& options);
     // Ends the link: reads what has arrived, flushes and closes the log,
     // emits linkStopped() while Live() still answers, then lets it go.
     void Disconnect();
     // The link while connected (or trying to connect); null without one.
     LiveReceiver* Live() const { return live_.get(); }
-    // A beacon found the store full; it was logged all the same.
-    bool LiveStoreFull() const { return liveStoreFull_; }
+    // Beacons of the selected spacecraft the link has given since the store
+    // was last emptied, and how many of them have left a full store since.
+    // A model that keeps records keeps the newest 10,000 of a link's.
+    qint64 LiveReceived() const { return liveReceived_; }
+    qint64 LiveLeft() const { return liveLeft_; }
     // Why the reception log cannot be written; empty while it works.
     const QString& LiveLogProblem() const { return liveLogProblem_; }
 
@@ -113,12 +117,15 @@ signals:
     void recordsAppended(int first, int last);
     // A read is over: show the store from its first record.
     void recordsLoaded();
+    // The oldest `count` records left a full store for newer ones (live link):
+    // record n has become record n - count.
+    void recordsLeft(int count);
     // A data frame's hex line, as the hex log shows it.
     void hexLine(const QByteArray& line);
     // A file is about to be read (index in the list being read).
     void readStarted(int index, const QString& path);
-    // A read ended in an error; `message` is the reader's text.
-    void readFailed(const QString& path, const QString& message);
+    // A read ended in an error (after busyChanged(false)).
+    void readFailed(const palux::ReadError& error);
     // A file has been read (whether or not it failed).
     void fileRead(int index, const QString& path, const palux::KissReadSummary& summary);
     // A text for the status line: the file being read, a pasted line refused.
@@ -141,13 +148,16 @@ signals:
 private:
     class Host;
     class DropCounter;
+    class NewestSink;
 
     KissReadSummary ReadFile(int index, const QString& path);
+    void BeginRead();
     // Ends a read that failed after appending records: they show as well.
     void ShowWhatFailedReadAppended(const KissReadSummary& summary);
     void NoteAppended(int countBefore);
     bool RereadReceptionLog();
     void OnLiveBeacon(const TelemetryRecord& record);
+    void KeepNewest(const TelemetryRecord& record);
     void OnLiveHexLine(const QByteArray& line);
 
     std::unique_ptr<ReadingState> ownState_;  // without a store: a frame state of its own
@@ -158,7 +168,8 @@ private:
     QString readingPath_;  // the file being read, for its messages
 
     std::unique_ptr<LiveReceiver> live_;
-    bool liveStoreFull_ = false;
+    qint64 liveReceived_ = 0;
+    qint64 liveLeft_ = 0;
     bool liveHeld_ = false;  // the reception log is being read again
     QString liveLogProblem_;
 };

@@ -67,17 +67,11 @@ std::optional<Error> FeedFile(const std::string& path, std::FILE* file, KissPars
     }
 }
 
-void Begin(ReaderHost& host) {
-    host.ShowWaitCursor();
-    host.PumpEvents();
-}
-
-// Ends a read: the error message, or the post-load refresh.
+// Ends a read: the error, or the post-load refresh.
 KissReadSummary Conclude(KissReadSummary summary, std::optional<Error> error, ReaderHost& host) {
     if (error) {
         summary.error = std::move(error);
-        host.ShowNormalCursor();
-        host.ShowMessage(KissErrorMessage(*summary.error));
+        host.ReadFailed(*summary.error);
         return summary;
     }
     host.PostLoadRefresh();
@@ -99,19 +93,16 @@ KissReadSummary ReadFile(const std::string& path, KissParser& parser, ReaderHost
 }  // namespace
 
 KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host) {
-    Begin(host);
     KissParser parser(state, host);
     return ReadFile(path, parser, host);
 }
 
 KissReadSummary LoadKissFile(const std::string& path, FrameState& state, ReaderHost& host, BeaconSink& sink) {
-    Begin(host);
     KissParser parser(state, host, sink);
     return ReadFile(path, parser, host);
 }
 
 KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState& state, ReaderHost& host) {
-    Begin(host);
     KissParser parser(state, host);
     std::optional<Error> error = parser.Feed(bytes);
     if (!error) error = parser.Finish();
@@ -120,7 +111,6 @@ KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState&
 
 KissReadSummary LoadKissPieces(const KissPieces& next, const std::string& name, KissParser& parser,
                                ReaderHost& host) {
-    Begin(host);
     std::optional<Error> error;
     for (std::span<const std::uint8_t> piece = next(); !piece.empty(); piece = next()) {
         error = InFile(parser.Feed(piece), name);
@@ -130,8 +120,12 @@ KissReadSummary LoadKissPieces(const KissPieces& next, const std::string& name, 
     return Conclude(parser.Summary(), std::move(error), host);
 }
 
-std::string KissErrorMessage(const Error& error) {
-    return "The following error occured: \r\nError # " + std::to_string(error.number) + "\r\n" + error.description;
+std::string KissErrorMessage(const Error& error, std::string_view lineEnd) {
+    std::string text = "The following error occured: ";
+    text += lineEnd;
+    text += "Error # " + std::to_string(error.number);
+    text += lineEnd;
+    return text + error.description;
 }
 
 }  // namespace palux

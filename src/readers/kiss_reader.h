@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "decoding/decoder_state.h"
 #include "decoding/error.h"
@@ -43,20 +44,18 @@ struct KissReadSummary {
 };
 
 // Reads one KISS log file into `state`, frame by frame as KissParser
-// (kiss_parser.h) describes. Starts with the wait cursor and one run of the
-// event pump. An error (file not readable, frame longer than 512 bytes,
-// store full) ends the read: the normal cursor comes back and the message,
-// which names the file, is shown through host.ShowMessage; records
-// appended before it stay, and there is no post-load refresh. The error is
-// also returned in the summary.
+// (kiss_parser.h) describes. An error (file not readable, frame longer than
+// 512 bytes, store full) ends the read: the error, whose description names
+// the file, goes to host.ReadFailed; records appended before it stay, and
+// there is no post-load refresh. The error is also returned in the summary.
 // Without error the host's post-load refresh runs at the end.
 KissReadSummary LoadKissFile(const std::string& path, DecoderState& state, ReaderHost& host);
 
 // The same, handing each beacon to `sink` instead of the record store.
 KissReadSummary LoadKissFile(const std::string& path, FrameState& state, ReaderHost& host, BeaconSink& sink);
 
-// The same on bytes already in memory, with the same cursor, message and
-// refresh calls as for a file.
+// The same on bytes already in memory, with the same error and refresh
+// calls as for a file.
 KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState& state, ReaderHost& host);
 
 // The same on bytes that come in pieces: `next` gives the next piece, an
@@ -67,7 +66,9 @@ using KissPieces = std::function<std::span<const std::uint8_t>()>;
 KissReadSummary LoadKissPieces(const KissPieces& next, const std::string& name, KissParser& parser,
                                ReaderHost& host);
 
-// The message box text of a failed read.
-std::string KissErrorMessage(const Error& error);
+// The text of a failed read: "The following error occured: ", "Error # "
+// and the number, and the description, on three lines. The window's message
+// box ends its lines in CR LF; the programs' error stream in LF.
+std::string KissErrorMessage(const Error& error, std::string_view lineEnd = "\r\n");
 
 }  // namespace palux

@@ -16,6 +16,10 @@
 #include "xvfb_window.h"
 #include "chart/series_chart.h"
 #include "presentation/qcp_chart.h"
+#include "session/session.h"
+#include "window_controls.h"
+
+using palux::test::Ui;
 
 namespace {
 
@@ -31,25 +35,25 @@ constexpr int kSolarMinusX = 75;
 constexpr int kSolarPlusY = 76;
 
 void Drive(palux::MainWindow& w) {
-    QTest::mouseClick(w.Check3(), Qt::LeftButton, {}, QPoint(5, 8));
-    QTest::mouseClick(w.Check1(), Qt::LeftButton, {}, QPoint(5, 8));  // lines
-    QTest::mouseClick(w.Option1()[kSolarPlusX], Qt::LeftButton);
-    QTest::mouseClick(w.Option1()[kSolarMinusX], Qt::LeftButton, Qt::ControlModifier);
-    QTest::mouseClick(w.Option1()[kSolarPlusY], Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseClick(Ui(w).Check3(), Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::mouseClick(Ui(w).Check1(), Qt::LeftButton, {}, QPoint(5, 8));  // lines
+    QTest::mouseClick(Ui(w).Option1()[kSolarPlusX], Qt::LeftButton);
+    QTest::mouseClick(Ui(w).Option1()[kSolarMinusX], Qt::LeftButton, Qt::ControlModifier);
+    QTest::mouseClick(Ui(w).Option1()[kSolarPlusY], Qt::LeftButton, Qt::ControlModifier);
 }
 
-void Inspect(palux::MainWindow& w, const QString& png) {
-    palux::SeriesChart& chart = *w.ChartView();
+void Inspect(palux::MainWindow& w, palux::Session& session, const QString& png) {
+    palux::SeriesChart& chart = *Ui(w).ChartView();
     Check(QGuiApplication::platformName() == "xcb", "runs on an X server: " + QGuiApplication::platformName());
-    Check(w.Check3()->isChecked(), "time axis chosen");
-    Check(!w.Check1()->isChecked() && chart.Graph(0)->lineStyle() == QCPGraph::lsLine, "lines");
-    Check(chart.isVisible() && !w.Chart()->isVisible(), "the series chart stands in for the default chart");
+    Check(Ui(w).Check3()->isChecked(), "time axis chosen");
+    Check(!Ui(w).Check1()->isChecked() && chart.Graph(0)->lineStyle() == QCPGraph::lsLine, "lines");
+    Check(chart.isVisible() && !Ui(w).Chart()->isVisible(), "the series chart stands in for the default chart");
     Check(chart.Series().fields == std::vector<int>{kSolarPlusX, kSolarMinusX, kSolarPlusY}, "three solar currents");
     Check(chart.OwnPlot()->legend->visible() && chart.OwnPlot()->legend->itemCount() == 3, "legend of three");
-    Check(chart.Series().keys.size() == static_cast<std::size_t>(w.Decoder().Store.RecordCount),
+    Check(chart.Series().keys.size() == static_cast<std::size_t>(session.Decoder().Store.RecordCount),
           QString("every record has a time: %1").arg(chart.Series().keys.size()));
     Check(!chart.Series().gapsBefore.empty(), QString("%1 gaps between passes").arg(chart.Series().gapsBefore.size()));
-    Check(w.Frame1()->title() == "Solar +X Curr (mA)", "chart frame " + w.Frame1()->title());
+    Check(Ui(w).Frame1()->title() == "Solar +X Curr (mA)", "chart frame " + Ui(w).Frame1()->title());
     Check(chart.StatisticsText().contains("All 303 records: min "), "statistics " + chart.StatisticsText());
     if (!png.isEmpty()) {
         // The X server's own picture of the screen, cut to the window.
@@ -66,11 +70,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString png = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const int result = palux::test::RunWithLogShown(argv[0], argv[1], 0, [&](palux::MainWindow& w) {
+    const int result = palux::test::RunWithLogShown(argv[0], argv[1], 0, [&](palux::MainWindow& w, palux::Session& session) {
         Drive(w);
         // Let the chart draw before the picture is taken.
         QTest::qWait(500);
-        Inspect(w, png);
+        Inspect(w, session, png);
         return failures == 0 ? 0 : 1;
     });
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");

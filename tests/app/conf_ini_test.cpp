@@ -9,8 +9,13 @@
 
 #include "config/conf_ini.h"
 #include "app/main_window.h"
+#include "map/map_view.h"
+#include "map/map_window.h"
+#include "session/session.h"
+#include "window_controls.h"
 
 using palux::AppSettings;
+using palux::test::Ui;
 using palux::ParseConfIni;
 
 Q_DECLARE_METATYPE(std::optional<std::string>)
@@ -97,24 +102,27 @@ void ConfIniTest::windowAppliesSettings() {
     conf.write(text);
     conf.close();
 
-    palux::MainWindow window(palux::StartupOptions{dir.path(), {}});
+    palux::Session session;
+    palux::MainWindow window(session, palux::StartupOptions{dir.path(), {}});
     imagePath.replace("<dir>", dir.path());
-    QCOMPARE(window.State().ImagePath, imagePath);
-    QCOMPARE(window.Command1()->isVisibleTo(&window), buttonVisible);
-    QCOMPARE(window.Decoder().SpacecraftId, std::uint8_t{106});
+    QCOMPARE(session.PictureFolder(), imagePath);
+    QCOMPARE(Ui(window).Command1()->isVisibleTo(&window), buttonVisible);
+    QCOMPARE(session.Decoder().SpacecraftId, std::uint8_t{106});
 }
 
 void ConfIniTest::missingFileLeavesDefaults() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    palux::MainWindow window(palux::StartupOptions{dir.path(), {}});
-    QCOMPARE(window.State().ImagePath, dir.path() + "/");
-    QVERIFY(window.Command1()->isVisibleTo(&window));
+    palux::Session session;
+    palux::MainWindow window(session, palux::StartupOptions{dir.path(), {}});
+    QCOMPARE(session.PictureFolder(), dir.path() + "/");
+    QVERIFY(Ui(window).Command1()->isVisibleTo(&window));
     // An unreadable conf.ini (here a folder of that name) is the same.
     QVERIFY(QDir(dir.path()).mkdir("conf.ini"));
-    palux::MainWindow second(palux::StartupOptions{dir.path(), {}});
-    QCOMPARE(second.State().ImagePath, dir.path() + "/");
-    QVERIFY(second.Command1()->isVisibleTo(&second));
+    palux::Session secondSession;
+    palux::MainWindow second(secondSession, palux::StartupOptions{dir.path(), {}});
+    QCOMPARE(secondSession.PictureFolder(), dir.path() + "/");
+    QVERIFY(Ui(second).Command1()->isVisibleTo(&second));
 }
 
 void ConfIniTest::parsesStation_data() {
@@ -153,8 +161,11 @@ void ConfIniTest::windowTakesStationOnlyWithBothKeys() {
         if (!conf.open(QIODevice::WriteOnly)) return std::optional<palux::GeoPoint>{palux::GeoPoint{999, 999}};
         conf.write(text);
         conf.close();
-        palux::MainWindow window(palux::StartupOptions{dir.path(), {}});
-        return window.State().Station;
+        palux::Session session;
+        palux::MainWindow window(session, palux::StartupOptions{dir.path(), {}});
+        // The map shows the station that conf.ini gives.
+        Ui(window).MnuMap()->trigger();
+        return Ui(window).Map()->View()->Station();
     };
     const std::optional<palux::GeoPoint> both = stationFrom("STATION_LAT=48.15\r\nSTATION_LON=11.57\r\n");
     QVERIFY(both.has_value());

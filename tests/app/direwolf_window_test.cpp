@@ -15,6 +15,10 @@
 #include "app/main_window.h"
 #include "direwolf_modem.h"
 #include "live_frames.h"
+#include "window_controls.h"
+#include "session/session.h"
+
+using palux::test::Ui;
 
 using namespace palux;
 using namespace palux::test;
@@ -36,6 +40,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<DireWolfModem> modem_;
+    std::unique_ptr<palux::Session> session_;
+    LinkSettings link_;  // the Connect dialog's answer
     std::unique_ptr<MainWindow> window_;
     std::vector<QByteArray> frames_;
     QStringList messages_;
@@ -53,15 +59,20 @@ void DireWolfWindowTest::init() {
     // The system's regional settings, as palux-decode has them.
     StartupOptions options;
     options.programFolder = dir_->path();
-    window_ = std::make_unique<MainWindow>(options);
+    options.showCritical = [this](const QString& text) { messages_ << text; };
+    options.linkIniPath = dir_->filePath(QStringLiteral("link.ini"));
+    options.linkChooser = [this](QWidget*, const LinkSettings&) { return std::optional<LinkSettings>(link_); };
+    session_ = std::make_unique<palux::Session>();
+    LinkPlaces places;
+    places.log = ReceptionLogPlace{QString(), LogPath()};
+    session_->SetLinkPlaces(places);
+    window_ = std::make_unique<MainWindow>(*session_, options);
     messages_.clear();
-    window_->SetMessageSink([this](const QString& text) { messages_ << text; });
-    window_->SetLinkIniPath(dir_->filePath(QStringLiteral("link.ini")));
-    window_->SetReceptionLogPlace(ReceptionLogPlace{QString(), LogPath()});
 }
 
 void DireWolfWindowTest::cleanup() {
     window_.reset();
+    session_.reset();
     modem_.reset();
     dir_.reset();
 }
@@ -70,7 +81,8 @@ void DireWolfWindowTest::kissOverTcp() {
     QVERIFY2(modem_->Start(false), modem_->Output().constData());
     LinkSettings link;
     link.port = modem_->KissPort();
-    window_->ConnectTo(link);
+    link_ = link;
+    Ui(*window_).MenuConnect()->trigger();
     QVERIFY2(modem_->WaitForOutput("Attached to KISS TCP client"), modem_->Output().constData());
     ReceiveAndCompare();
 }
@@ -81,20 +93,21 @@ void DireWolfWindowTest::kissOverItsPseudoTerminal() {
     link.kind = LinkSettings::Kind::Serial;
     link.device = modem_->PseudoTerminal();
     QVERIFY2(!link.device.isEmpty(), modem_->Output().constData());
-    window_->ConnectTo(link);
-    QVERIFY2(QTest::qWaitFor([&] { return window_->Text4()->text().startsWith("connected to"); }, 10000),
-             qPrintable(window_->Text4()->text()));
+    link_ = link;
+    Ui(*window_).MenuConnect()->trigger();
+    QVERIFY2(QTest::qWaitFor([&] { return Ui(*window_).Text4()->text().startsWith("connected to"); }, 10000),
+             qPrintable(Ui(*window_).Text4()->text()));
     ReceiveAndCompare();
 }
 
 void DireWolfWindowTest::ReceiveAndCompare() {
     modem_->Play();
     // Three beacons of PALUX-1; the one of PALUX-2 came before the last.
-    const RecordStore& store = window_->State().decoder->Store;
+    const RecordStore& store = session_->Records();
     QVERIFY2(QTest::qWaitFor([&] { return store.RecordCount >= 3; }, 30000), modem_->Output().constData());
     QVERIFY(modem_->WaitForEnd());
-    window_->MenuDisconnect()->trigger();
-    QCOMPARE(window_->State().CurrentFile, LogPath());
+    Ui(*window_).MenuDisconnect()->trigger();
+    QCOMPARE(session_->CurrentFile(), LogPath());
     QCOMPARE(store.RecordCount, 3);
 
     // The records and their times, as File > Open gives them for the log.
@@ -114,7 +127,7 @@ void DireWolfWindowTest::ReceiveAndCompare() {
     for (int n = 1; n <= 3; ++n) QVERIFY(store.Record(n).Value == fromFrames[std::size_t(n - 1)].Value);
 
     // Write CSV File beside the reception log, byte for byte palux-decode's.
-    window_->WriteCSVFile()->trigger();
+    Ui(*window_).WriteCSVFile()->trigger();
     const QByteArray windowCsv = FileBytes(dir_->filePath(QStringLiteral("reception.csv")));
     QCOMPARE(windowCsv.count('\n'), 4);
     QCOMPARE(windowCsv,

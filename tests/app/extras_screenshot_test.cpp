@@ -64,7 +64,7 @@ private slots:
         image.fill(QColor(240, 240, 240));
         image.setPixelColor(3, 4, Qt::red);
         const QString path = dir.filePath("beacon.bmp");
-        const PictureSaveResult result = SavePictureBmp(image, path);
+        const PictureSaveResult result = SavePictureFile(BmpBytes(image), path);
         QVERIFY2(result.ok, qPrintable(result.reason));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -79,14 +79,14 @@ private slots:
         QTemporaryDir dir;
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::white);
-        const PictureSaveResult missing = SavePictureBmp(image, dir.filePath("no/such/folder/x.bmp"));
+        const PictureSaveResult missing = SavePictureFile(BmpBytes(image), dir.filePath("no/such/folder/x.bmp"));
         QVERIFY(!missing.ok);
         QVERIFY(!missing.reason.isEmpty());
         QVERIFY(QDir(dir.path()).mkdir("taken.bmp"));
-        const PictureSaveResult onAFolder = SavePictureBmp(image, dir.filePath("taken.bmp"));
+        const PictureSaveResult onAFolder = SavePictureFile(BmpBytes(image), dir.filePath("taken.bmp"));
         QVERIFY(!onAFolder.ok);
         QVERIFY(!onAFolder.reason.isEmpty());
-        const PictureSaveResult noName = SavePictureBmp(image, QString());
+        const PictureSaveResult noName = SavePictureFile(BmpBytes(image), QString());
         QVERIFY(!noName.ok);
         QCOMPARE(noName.reason, QString("no file name"));
         // Nothing was left behind.

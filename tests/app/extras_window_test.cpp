@@ -29,6 +29,8 @@
 #include "extras_fixture.h"
 #include "live_frames.h"
 
+using palux::test::Ui;
+
 using palux::MainWindow;
 using namespace palux::extras_test;
 using palux::test::FileBytes;
@@ -118,11 +120,13 @@ private slots:
 
 private:
     MainWindow& Window() { return *window_; }
+    palux::Session& Sess() { return *session_; }
     QString LogPath() const { return dir_->filePath("palux-1_beacon.kss"); }
     // Opens the standard log: a timestamp, two beacons, another timestamp, a beacon.
     void OpenStandardLog();
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<palux::Session> session_;
     std::unique_ptr<MainWindow> window_;
     QStringList criticalMessages_;
 };
@@ -130,30 +134,32 @@ private:
 void ExtrasWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    window_ = palux::test::MakeTestWindow(dir_->path(), criticalMessages_);
+    session_ = std::make_unique<palux::Session>();
+    window_ = palux::test::MakeTestWindow(*session_, dir_->path(), criticalMessages_);
 }
 
 void ExtrasWindowTest::cleanup() {
     window_.reset();
+    session_.reset();
     dir_.reset();
 }
 
 void ExtrasWindowTest::OpenStandardLog() {
     QVERIFY(WriteFileBytes(LogPath(), StandardLog()));
-    Window().OpenLogs({LogPath()});
+    Sess().Open({LogPath()});
     QVERIFY(criticalMessages_.isEmpty());
-    QCOMPARE(Window().Decoder().Store.RecordCount, 3);
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 3);
 }
 
 void ExtrasWindowTest::reportOfTheShownRecord() {
     OpenStandardLog();
-    Window().HScroll1()->setValue(2);
-    QCOMPARE(Window().Text1()[0]->text(), QString::number(kSecondMessageNumber));
-    Window().Text1()[4]->setText("edited!");  // the user typed into a value box
-    Window().WriteTLMFile()->trigger();
+    Ui(Window()).HScroll1()->setValue(2);
+    QCOMPARE(Ui(Window()).Text1()[0]->text(), QString::number(kSecondMessageNumber));
+    Ui(Window()).Text1()[4]->setText("edited!");  // the user typed into a value box
+    Ui(Window()).WriteTLMFile()->trigger();
 
     const QString path = dir_->filePath("palux-1_beacon.tlm");
-    QCOMPARE(Window().Text4()->text(), path + " has been written");
+    QCOMPARE(Ui(Window()).Text4()->text(), path + " has been written");
     const QList<QByteArray> lines = ReportLines(FileBytes(path));
     QCOMPARE(lines.size(), 50);
     QVERIFY(lines[0].startsWith("PALUX Telemetry Decoder   "));
@@ -161,7 +167,7 @@ void ExtrasWindowTest::reportOfTheShownRecord() {
     QCOMPARE(lines[2], QByteArray());
 
     // Fields 0 and 1: every piece at its width.
-    const QByteArray date1 = Window().Text1()[1]->text().toLatin1();
+    const QByteArray date1 = Ui(Window()).Text1()[1]->text().toLatin1();
     QVERIFY(date1.size() <= 10);
     QCOMPARE(lines[3], "Message Number" + QByteArray(28, ' ') + QByteArray::number(kSecondMessageNumber) +
                            QByteArray(10 - QByteArray::number(kSecondMessageNumber).size(), ' ') +
@@ -203,10 +209,10 @@ void ExtrasWindowTest::reportEqualsTheCommandLineReport() {
     const QString copy = dir_->filePath("beacon.kss");
     if (log.isEmpty()) QVERIFY(WriteFileBytes(copy, StandardLog()));
     else QVERIFY(QFile::copy(log, copy));
-    Window().OpenLogs({copy});
-    QVERIFY(Window().Decoder().Store.RecordCount >= record);
-    Window().HScroll1()->setValue(record);
-    Window().WriteTLMFile()->trigger();
+    Sess().Open({copy});
+    QVERIFY(Sess().Decoder().Store.RecordCount >= record);
+    Ui(Window()).HScroll1()->setValue(record);
+    Ui(Window()).WriteTLMFile()->trigger();
     const QByteArray fromWindow = FileBytes(dir_->filePath("beacon.tlm"));
     QCOMPARE(fromWindow.count('\n'), 50);
 
@@ -233,23 +239,23 @@ void ExtrasWindowTest::commandLineReportBeyondTheRecordsIsAUsageError() {
 
 void ExtrasWindowTest::reportFailureKeepsTheOldReport() {
     OpenStandardLog();
-    Window().WriteTLMFile()->trigger();
+    Ui(Window()).WriteTLMFile()->trigger();
     const QString path = dir_->filePath("palux-1_beacon.tlm");
     const QByteArray old = FileBytes(path);
     QCOMPARE(old.count('\n'), 50);
 
     // Writes beyond 1000 bytes fail ("File too large") while the limit holds.
-    Window().Text1()[0]->setText("changed");
+    Ui(Window()).Text1()[0]->setText("changed");
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
     small.rlim_cur = 1000;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Window().WriteTLMFile()->trigger();
+    Ui(Window()).WriteTLMFile()->trigger();
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
 
-    const QString status = Window().Text4()->text();
+    const QString status = Ui(Window()).Text4()->text();
     QVERIFY2(status.startsWith("Could not write " + path + ": "), qPrintable(status));
     QVERIFY(status.size() > QString("Could not write " + path + ": ").size());
     QVERIFY(!status.contains(" has been written"));
@@ -261,38 +267,40 @@ void ExtrasWindowTest::reportOntoAFolderNamesPathAndReason() {
     OpenStandardLog();
     const QString path = dir_->filePath("palux-1_beacon.tlm");
     QVERIFY(QDir(dir_->path()).mkpath("palux-1_beacon.tlm/inside"));
-    Window().WriteTLMFile()->trigger();
-    const QString status = Window().Text4()->text();
+    Ui(Window()).WriteTLMFile()->trigger();
+    const QString status = Ui(Window()).Text4()->text();
     QVERIFY2(status.startsWith("Could not write " + path + ": "), qPrintable(status));
     QVERIFY(!status.contains(" has been written"));
     QVERIFY(QFileInfo(path + "/inside").isDir());
 
     // A log whose folder is a regular file: the CSV cannot be written either.
-    Window().State().CurrentFile = dir_->filePath("plain-file/beacon.kss");
     QVERIFY(WriteFileBytes(dir_->filePath("plain-file"), "x"));
-    Window().WriteCSVFile()->trigger();
-    const QString csvStatus = Window().Text4()->text();
+    Sess().Open({dir_->filePath("plain-file/beacon.kss")});  // cannot be read, but is the current file
+    QCOMPARE(criticalMessages_.size(), 1);
+    QCOMPARE(Sess().CurrentFile(), dir_->filePath("plain-file/beacon.kss"));
+    Ui(Window()).WriteCSVFile()->trigger();
+    const QString csvStatus = Ui(Window()).Text4()->text();
     QVERIFY2(csvStatus.startsWith("Could not write " + dir_->filePath("plain-file/beacon.csv") + ": "),
              qPrintable(csvStatus));
 }
 
 void ExtrasWindowTest::reportAndCsvWithoutInputFile() {
     // Records from the paste box do not make an input file.
-    Window().Text5()->setPlainText(PayloadLine(5));
-    QCOMPARE(Window().Decoder().Store.RecordCount, 1);
-    Window().WriteTLMFile()->trigger();
-    QCOMPARE(Window().Text4()->text(), QString("no input file"));
-    Window().Text4()->clear();
-    Window().WriteCSVFile()->trigger();
-    QCOMPARE(Window().Text4()->text(), QString("no input file"));
+    Ui(Window()).Text5()->setPlainText(PayloadLine(5));
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 1);
+    Ui(Window()).WriteTLMFile()->trigger();
+    QCOMPARE(Ui(Window()).Text4()->text(), QString("no input file"));
+    Ui(Window()).Text4()->clear();
+    Ui(Window()).WriteCSVFile()->trigger();
+    QCOMPARE(Ui(Window()).Text4()->text(), QString("no input file"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{});
 }
 
 void ExtrasWindowTest::csvOfAllRecords() {
     OpenStandardLog();
-    Window().WriteCSVFile()->trigger();
+    Ui(Window()).WriteCSVFile()->trigger();
     const QString path = dir_->filePath("palux-1_beacon.csv");
-    QCOMPARE(Window().Text4()->text(), path + " has been written");
+    QCOMPARE(Ui(Window()).Text4()->text(), path + " has been written");
     const QList<QByteArray> lines = ReportLines(FileBytes(path));
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].startsWith("Posix Time msc;Phone reboots;"));
@@ -304,14 +312,14 @@ void ExtrasWindowTest::csvOfAllRecords() {
 
 void ExtrasWindowTest::pastedTextIsDecodedAndListed() {
     OpenStandardLog();
-    const palux::DecoderState& decoder = Window().Decoder();
+    const palux::DecoderState& decoder = Sess().Decoder();
     const std::string lastHex = decoder.FrameHex;
     QVERIFY(!lastHex.empty());
     const QString payload = PayloadLine(4242);
     const QString text = payload + "\r\nan other line\r\npaluxr lower case";
-    Window().Text5()->setPlainText(text);
+    Ui(Window()).Text5()->setPlainText(text);
 
-    QCOMPARE(ListItems(Window().List2()),
+    QCOMPARE(ListItems(Ui(Window()).List2()),
              (QStringList{QString::number(payload.size()), "13", "17"}));
     QCOMPARE(decoder.Store.RecordCount, 4);
     const palux::TelemetryRecord& record = decoder.Store.Record(4);
@@ -319,28 +327,28 @@ void ExtrasWindowTest::pastedTextIsDecodedAndListed() {
     QCOMPARE(record.HexDump, lastHex);                        // the last KISS frame's hex
     QCOMPARE(QByteArray::fromStdString(record.Time), kSecondTime);  // the last timestamp
     // The post-load refresh ran: the counter knows the new record.
-    QCOMPARE(Window().HScroll1()->maximum(), 4);
+    QCOMPARE(Ui(Window()).HScroll1()->maximum(), 4);
 }
 
 void ExtrasWindowTest::pastingTwiceReplacesTheRecords() {
     const QString first = PayloadLine(11);
     const QString second = PayloadLine(12);
-    Window().Text5()->setPlainText(first + "\r\n" + second);
-    QCOMPARE(Window().Decoder().Store.RecordCount, 2);
-    QCOMPARE(Window().List2()->count(), 2);
+    Ui(Window()).Text5()->setPlainText(first + "\r\n" + second);
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 2);
+    QCOMPARE(Ui(Window()).List2()->count(), 2);
     // One more character: the same two lines are scanned again.
-    QTextCursor cursor(Window().Text5()->document());
+    QTextCursor cursor(Ui(Window()).Text5()->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText("x");
-    QCOMPARE(Window().Decoder().Store.RecordCount, 2);
-    QCOMPARE(Window().List2()->count(), 4);
-    QCOMPARE(Window().List2()->item(3)->text(), QString::number(second.size() + 1));
-    QCOMPARE(Window().Decoder().Store.Record(1).Value[0], 11.0);
-    QCOMPARE(Window().Decoder().Store.Record(2).Value[0], 12.0);
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 2);
+    QCOMPARE(Ui(Window()).List2()->count(), 4);
+    QCOMPARE(Ui(Window()).List2()->item(3)->text(), QString::number(second.size() + 1));
+    QCOMPARE(Sess().Decoder().Store.Record(1).Value[0], 11.0);
+    QCOMPARE(Sess().Decoder().Store.Record(2).Value[0], 12.0);
     // Characters outside Latin-1 become their Windows-1252 byte or "?".
-    Window().Text5()->setPlainText(first + QString::fromUtf8("\u20ac\U0001F600"));
-    QCOMPARE(ListItems(Window().List2()).last(), QString::number(first.size() + 3));
-    QCOMPARE(Window().Decoder().Store.RecordCount, 1);
+    Ui(Window()).Text5()->setPlainText(first + QString::fromUtf8("\u20ac\U0001F600"));
+    QCOMPARE(ListItems(Ui(Window()).List2()).last(), QString::number(first.size() + 3));
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 1);
 }
 
 void ExtrasWindowTest::ctrlShiftVPastesIntoThePasteBox() {
@@ -349,110 +357,110 @@ void ExtrasWindowTest::ctrlShiftVPastesIntoThePasteBox() {
     Window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&Window()));
     QApplication::clipboard()->setText(PayloadLine(77));
-    Window().HScroll1()->setFocus();
+    Ui(Window()).HScroll1()->setFocus();
     QTest::keyClick(&Window(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(Window().Text5()->toPlainText(), PayloadLine(77));
-    QCOMPARE(Window().Decoder().Store.RecordCount, 1);
-    QCOMPARE(Window().Decoder().Store.Record(1).Value[0], 77.0);
+    QCOMPARE(Ui(Window()).Text5()->toPlainText(), PayloadLine(77));
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 1);
+    QCOMPARE(Sess().Decoder().Store.Record(1).Value[0], 77.0);
 }
 
 void ExtrasWindowTest::pictureLeavesOutTheButtonAndTheCheckBox() {
-    Window().State().ImagePath = dir_->path() + "/";
+    Sess().SetPictureFolder(dir_->path() + "/");
     OpenStandardLog();
     Window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&Window()));
     PlatformCalls calls;
     Simulate(Window(), calls);
-    Window().Text4()->setText("before the click");
-    const QImage normal = Window().ClientArea()->grab().toImage();
-    Window().Command1()->click();
+    Ui(Window()).Text4()->setText("before the click");
+    const QImage normal = Ui(Window()).ClientArea()->grab().toImage();
+    Ui(Window()).Command1()->click();
 
     const QString bmp = dir_->filePath("beacon.bmp");
     const QImage picture(bmp, "BMP");
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.size(), Window().ClientArea()->size());
-    const QRect button = RectInClient(Window().Command1(), Window().ClientArea());
-    const QRect check = RectInClient(Window().Check1(), Window().ClientArea());
+    QCOMPARE(picture.size(), Ui(Window()).ClientArea()->size());
+    const QRect button = RectInClient(Ui(Window()).Command1(), Ui(Window()).ClientArea());
+    const QRect check = RectInClient(Ui(Window()).Check1(), Ui(Window()).ClientArea());
     QVERIFY(!AllPixelsAre(normal.convertToFormat(QImage::Format_RGB32), button, QColor(240, 240, 240)));
     QVERIFY(AllPixelsAre(picture, button, QColor(240, 240, 240)));
     QVERIFY(normal.copy(check) != picture.convertToFormat(normal.format()).copy(check));
     // The status line in the picture shows the text from before the click.
-    const QRect status = RectInClient(Window().Text4(), Window().ClientArea());
+    const QRect status = RectInClient(Ui(Window()).Text4(), Ui(Window()).ClientArea());
     QCOMPARE(picture.convertToFormat(normal.format()).copy(status), normal.copy(status));
-    QVERIFY(Window().Check1()->isVisible());
-    QVERIFY(Window().Command1()->isVisible());
-    QVERIFY(!Window().Picture2()->isVisible());
-    QCOMPARE(Window().Picture2()->pixmap().size(), Window().ClientArea()->size());
+    QVERIFY(Ui(Window()).Check1()->isVisible());
+    QVERIFY(Ui(Window()).Command1()->isVisible());
+    QVERIFY(!Ui(Window()).Picture2()->isVisible());
+    QCOMPARE(Ui(Window()).Picture2()->pixmap().size(), Ui(Window()).ClientArea()->size());
 }
 
 void ExtrasWindowTest::missingConverterIsReportedAndBmpKept() {
-    Window().State().ImagePath = dir_->path() + "/";
+    Sess().SetPictureFolder(dir_->path() + "/");
     OpenStandardLog();
     PlatformCalls calls;
     calls.converterFound = false;
     Simulate(Window(), calls);
-    Window().OnScreenshot();
+    Ui(Window()).Command1()->click();
     const QString bmp = dir_->filePath("beacon.bmp");
     QCOMPARE(calls.starts, 1);
     QCOMPARE(calls.messages, QStringList{"Error|nconvert.exe not found"});
-    QCOMPARE(Window().Text4()->text(), bmp + " saved");
+    QCOMPARE(Ui(Window()).Text4()->text(), bmp + " saved");
     QVERIFY(QFileInfo(bmp).isFile());
-    QVERIFY(!Window().Check1()->isHidden());
-    QVERIFY(!Window().Command1()->isHidden());
+    QVERIFY(!Ui(Window()).Check1()->isHidden());
+    QVERIFY(!Ui(Window()).Command1()->isHidden());
 }
 
 void ExtrasWindowTest::converterGetsAPathWithSpacesWhole() {
     QVERIFY(QDir(dir_->path()).mkpath("my pictures/bmp folder"));
-    Window().State().ImagePath = dir_->path() + "/my pictures/bmp folder/";
+    Sess().SetPictureFolder(dir_->path() + "/my pictures/bmp folder/");
     OpenStandardLog();
     PlatformCalls calls;
     Simulate(Window(), calls);
-    Window().OnScreenshot();
+    Ui(Window()).Command1()->click();
     const QString bmp = dir_->path() + "/my pictures/bmp folder/beacon.bmp";
     QVERIFY(QFileInfo(bmp).isFile());
     QCOMPARE(calls.program, QString("nconvert"));
     QCOMPARE(calls.arguments, (QStringList{"-out", "png", "-transpcolor", "240", "240", "240", "-colors", "256",
                                            "-quiet", "-D", bmp}));
     QCOMPARE(calls.messages, QStringList{});
-    QCOMPARE(Window().Text4()->text(), dir_->path() + "/my pictures/png folder/beacon.png converted and saved");
+    QCOMPARE(Ui(Window()).Text4()->text(), dir_->path() + "/my pictures/png folder/beacon.png converted and saved");
 }
 
 void ExtrasWindowTest::pictureIntoAMissingFolderIsReported() {
-    Window().State().ImagePath = dir_->path() + "/missing/";
+    Sess().SetPictureFolder(dir_->path() + "/missing/");
     OpenStandardLog();
     PlatformCalls calls;
     Simulate(Window(), calls);
-    Window().OnScreenshot();
-    const QString status = Window().Text4()->text();
+    Ui(Window()).Command1()->click();
+    const QString status = Ui(Window()).Text4()->text();
     QVERIFY2(status.startsWith("Could not save " + dir_->path() + "/missing/beacon.bmp: "), qPrintable(status));
     QVERIFY(!status.endsWith(" saved"));
     QCOMPARE(calls.starts, 0);
-    QVERIFY(!Window().Check1()->isHidden());
-    QVERIFY(!Window().Command1()->isHidden());
+    QVERIFY(!Ui(Window()).Check1()->isHidden());
+    QVERIFY(!Ui(Window()).Command1()->isHidden());
 }
 
 void ExtrasWindowTest::pictureWithoutInputFileIsReported() {
-    Window().State().ImagePath = dir_->path() + "/";
+    Sess().SetPictureFolder(dir_->path() + "/");
     PlatformCalls calls;
     Simulate(Window(), calls);
-    Window().OnScreenshot();
-    QCOMPARE(Window().Text4()->text(), QString("Could not save the picture: no input file"));
+    Ui(Window()).Command1()->click();
+    QCOMPARE(Ui(Window()).Text4()->text(), QString("Could not save the picture: no input file"));
     QCOMPARE(calls.starts, 0);
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
-    QVERIFY(!Window().Command1()->isHidden());
+    QVERIFY(!Ui(Window()).Command1()->isHidden());
 }
 
 void ExtrasWindowTest::picture2FollowsTheClientArea() {
     Window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&Window()));
-    QCOMPARE(Window().Picture2()->geometry(), QRect(QPoint(0, 0), Window().ClientArea()->size()));
-    QVERIFY(Window().Picture2()->isHidden());
+    QCOMPARE(Ui(Window()).Picture2()->geometry(), QRect(QPoint(0, 0), Ui(Window()).ClientArea()->size()));
+    QVERIFY(Ui(Window()).Picture2()->isHidden());
 }
 
 void ExtrasWindowTest::aboutWindowIsNonModalAndSingle() {
     Window().show();
-    Window().MnuInfo()->trigger();
-    auto* info = qobject_cast<palux::Info*>(Window().InfoWindow().data());
+    Ui(Window()).MnuInfo()->trigger();
+    auto* info = qobject_cast<palux::Info*>(Ui(Window()).InfoWindow());
     QVERIFY(info);
     QVERIFY(info->isVisible());
     QVERIFY(!info->isModal());
@@ -460,10 +468,10 @@ void ExtrasWindowTest::aboutWindowIsNonModalAndSingle() {
     QCOMPARE(info->Label2->text(), QString("Version 0.2    (23 May 2016)"));
     QCOMPARE(info->Label11->text().size(), 485);
     // The main window still works while the about window is open.
-    Window().Text5()->setPlainText(PayloadLine(3));
-    QCOMPARE(Window().Decoder().Store.RecordCount, 1);
-    Window().MnuInfo()->trigger();
-    QCOMPARE(Window().InfoWindow().data(), static_cast<QWidget*>(info));
+    Ui(Window()).Text5()->setPlainText(PayloadLine(3));
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 1);
+    Ui(Window()).MnuInfo()->trigger();
+    QCOMPARE(Ui(Window()).InfoWindow(), static_cast<QWidget*>(info));
     QCOMPARE(Window().findChildren<palux::Info*>().size(), 1);
 }
 

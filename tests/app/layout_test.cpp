@@ -15,6 +15,10 @@
 
 #include "app/main_window.h"
 #include "app/window_layout.h"
+#include "window_controls.h"
+#include "session/session.h"
+
+using palux::test::Ui;
 
 using palux::MainWindow;
 
@@ -66,22 +70,24 @@ private slots:
 
 private:
     QTemporaryDir dir_;
+    std::unique_ptr<palux::Session> session_;
     std::unique_ptr<MainWindow> window_;
 };
 
 void LayoutTest::initTestCase() {
     QVERIFY(dir_.isValid());
-    window_ = std::make_unique<MainWindow>(palux::StartupOptions{dir_.path(), {}});
+    session_ = std::make_unique<palux::Session>();
+    window_ = std::make_unique<MainWindow>(*session_, palux::StartupOptions{dir_.path(), {}});
 }
 
 void LayoutTest::usesLiberationFonts() {
-    QCOMPARE(QFontInfo(window_->Option1()[0]->font()).family(), QString("Liberation Sans"));
-    QCOMPARE(QFontInfo(window_->Text1()[0]->font()).family(), QString("Liberation Sans"));
-    QVERIFY(QFontInfo(window_->Text3()->font()).fixedPitch());
+    QCOMPARE(QFontInfo(Ui(*window_).Option1()[0]->font()).family(), QString("Liberation Sans"));
+    QCOMPARE(QFontInfo(Ui(*window_).Text1()[0]->font()).family(), QString("Liberation Sans"));
+    QVERIFY(QFontInfo(Ui(*window_).Text3()->font()).fixedPitch());
 }
 
 void LayoutTest::captionsFit() {
-    for (QRadioButton* option : window_->Option1()) {
+    for (QRadioButton* option : Ui(*window_).Option1()) {
         const QSize hint = option->sizeHint();
         QVERIFY2(hint.width() <= option->width(),
                  qPrintable(QString("%1: %2 > %3").arg(option->text()).arg(hint.width()).arg(option->width())));
@@ -90,7 +96,7 @@ void LayoutTest::captionsFit() {
 }
 
 void LayoutTest::unitsFit() {
-    for (QLabel* unit : window_->Label1()) {
+    for (QLabel* unit : Ui(*window_).Label1()) {
         QVERIFY2(unit->sizeHint().width() <= unit->width(), qPrintable(unit->text()));
         QVERIFY2(unit->fontMetrics().height() <= unit->height(), qPrintable(unit->text()));
     }
@@ -103,7 +109,7 @@ void LayoutTest::longestValuesFit() {
     const QStringList narrow{"-8000000", "8000000", "-2147483", "50175", "5000.01", "-273.15", "-1234.56",
                              "MAGNETIC", "DETUMB", "False", "True", "-999", "-8000"};
     for (int i = 0; i < palux::kFieldCount; ++i) {
-        const QLineEdit* box = window_->Text1()[static_cast<std::size_t>(i)];
+        const QLineEdit* box = Ui(*window_).Text1()[static_cast<std::size_t>(i)];
         for (const QString& text : palux::HasWideValue(i) ? wide : narrow) {
             QVERIFY2(Fits(box, text), qPrintable(QString("field %1: \"%2\" (%3 of %4 px)")
                                                      .arg(i)
@@ -112,23 +118,23 @@ void LayoutTest::longestValuesFit() {
                                                      .arg(TextWidthOf(box))));
         }
     }
-    QVERIFY(Fits(window_->Text2(), "#10000 / 10000"));
+    QVERIFY(Fits(Ui(*window_).Text2(), "#10000 / 10000"));
 }
 
 void LayoutTest::otherCaptionsFit() {
     MainWindow& w = *window_;
     for (const char* caption : {"Spacecraft ID J (PALUX-1)", "Spacecraft ID K (PALUX-2)"}) {
-        w.Check2()->setText(caption);
-        QVERIFY2(CaptionFits(w.Check2()), caption);
+        Ui(w).Check2()->setText(caption);
+        QVERIFY2(CaptionFits(Ui(w).Check2()), caption);
     }
-    w.Check2()->setText("Spacecraft ID J (PALUX-1)");
-    QVERIFY(CaptionFits(w.Check1()));
-    QVERIFY(w.Command1()->fontMetrics().horizontalAdvance("S") < w.Command1()->width());
-    const QFontMetrics label4(w.Label4()->font());
-    QVERIFY(label4.horizontalAdvance("2016-10-05 17:49:30 UTC") <= w.Label4()->width());
-    QVERIFY(label4.height() <= w.Label4()->height());
-    const QFontMetrics frame(w.Frame1()->font());
-    QVERIFY(frame.horizontalAdvance("Solar +X Temp (C)") < w.Frame1()->width() / 2);
+    Ui(w).Check2()->setText("Spacecraft ID J (PALUX-1)");
+    QVERIFY(CaptionFits(Ui(w).Check1()));
+    QVERIFY(Ui(w).Command1()->fontMetrics().horizontalAdvance("S") < Ui(w).Command1()->width());
+    const QFontMetrics label4(Ui(w).Label4()->font());
+    QVERIFY(label4.horizontalAdvance("2016-10-05 17:49:30 UTC") <= Ui(w).Label4()->width());
+    QVERIFY(label4.height() <= Ui(w).Label4()->height());
+    const QFontMetrics frame(Ui(w).Frame1()->font());
+    QVERIFY(frame.horizontalAdvance("Solar +X Temp (C)") < Ui(w).Frame1()->width() / 2);
 }
 
 QTEST_MAIN(LayoutTest)

@@ -27,6 +27,11 @@
 #include "app/main_window.h"
 #include "live/live_receiver.h"
 #include "live_frames.h"
+#include "presentation/record_display.h"
+#include "window_controls.h"
+#include "session/session.h"
+
+using palux::test::Ui;
 
 using namespace palux;
 using namespace palux::test;
@@ -80,7 +85,7 @@ private slots:
     void cleanup();
     void recordsAndCsvEqualThoseOfTheLog();
     void followsNewestOnlyAtTheLastRecord();
-    void fullStoreStopsAddingButLogs();
+    void fullStoreKeepsTheNewestAndLogsAll();
     void disconnectAndCloseLeaveTheLogComplete();
     void spacecraftSwitchReadsTheLogAgain();
     void dialogRemembersTheLastLink();
@@ -89,33 +94,46 @@ private:
     // Connects the window to the peer and waits for the connection.
     void Connect();
     bool WaitForBeacons(qint64 n) {
-        return QTest::qWaitFor([&] { return window_->Live() && window_->Live()->Counts().beacons >= n; }, 30000);
+        return QTest::qWaitFor([&] { return session_->Live() && session_->Live()->Counts().beacons >= n; }, 30000);
     }
     bool WaitForShown(int count) {
-        return QTest::qWaitFor([&] { return window_->HScroll1()->maximum() == count; }, 10000);
+        return QTest::qWaitFor([&] { return Ui(*window_).HScroll1()->maximum() == count; }, 10000);
     }
     QString LogPath() const { return dir_->filePath(QStringLiteral("reception.kss")); }
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<palux::Session> session_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<Peer> peer_;
     QStringList messages_;
+    // Answers File > Connect to TNC...
+    std::function<std::optional<LinkSettings>(QWidget*, const LinkSettings&)> chooseLink_;
+    // Connects to `link` as the user does, through the menu and the dialog.
+    void ConnectTo(const LinkSettings& link) {
+        chooseLink_ = [link](QWidget*, const LinkSettings&) { return std::optional<LinkSettings>(link); };
+        Ui(*window_).MenuConnect()->trigger();
+    }
 };
 
 void LiveWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     StartupOptions options;
     options.programFolder = dir_->path();
-    window_ = std::make_unique<MainWindow>(options);
-    window_->SetMessageSink([this](const QString& text) { messages_ << text; });
-    window_->SetLinkIniPath(dir_->filePath(QStringLiteral("link.ini")));
-    window_->SetReceptionLogPlace(ReceptionLogPlace{QString(), LogPath()});
+    options.showCritical = [this](const QString& text) { messages_ << text; };
+    options.linkIniPath = dir_->filePath(QStringLiteral("link.ini"));
+    options.linkChooser = [this](QWidget* parent, const LinkSettings& last) { return chooseLink_(parent, last); };
+    session_ = std::make_unique<palux::Session>();
+    LinkPlaces places;
+    places.log = ReceptionLogPlace{QString(), LogPath()};
+    session_->SetLinkPlaces(places);
+    window_ = std::make_unique<MainWindow>(*session_, options);
     messages_.clear();
     peer_ = std::make_unique<Peer>();
 }
 
 void LiveWindowTest::cleanup() {
     window_.reset();
+    session_.reset();
     peer_.reset();
     dir_.reset();
 }
@@ -123,9 +141,9 @@ void LiveWindowTest::cleanup() {
 void LiveWindowTest::Connect() {
     LinkSettings link;
     link.port = peer_->Port();
-    window_->ConnectTo(link);
+    ConnectTo(link);
     QVERIFY(peer_->WaitForClient());
-    QVERIFY(window_->MenuDisconnect()->isEnabled());
+    QVERIFY(Ui(*window_).MenuDisconnect()->isEnabled());
 }
 
 void LiveWindowTest::recordsAndCsvEqualThoseOfTheLog() {
@@ -139,10 +157,10 @@ void LiveWindowTest::recordsAndCsvEqualThoseOfTheLog() {
     for (const QByteArray& piece : AwkwardPieces(stream, 3)) peer_->Write(piece);
     QVERIFY(WaitForBeacons(4));
     QVERIFY(WaitForShown(4));
-    window_->Disconnect();
+    Ui(*window_).MenuDisconnect()->trigger();
 
-    QCOMPARE(window_->State().CurrentFile, LogPath());
-    const RecordStore& store = window_->Decoder().Store;
+    QCOMPARE(session_->CurrentFile(), LogPath());
+    const RecordStore& store = session_->Decoder().Store;
     const std::vector<TelemetryRecord> fromLog = RecordsOfLog(LogPath().toStdString());
     QCOMPARE(store.RecordCount, 4);
     QCOMPARE(fromLog.size(), std::size_t{4});
@@ -152,7 +170,7 @@ void LiveWindowTest::recordsAndCsvEqualThoseOfTheLog() {
     QCOMPARE(QByteArray::fromStdString(store.Record(4).Time), QByteArray("2026-06-13 12:00:02.789"));
 
     // Write CSV File beside the reception log, as for a file.
-    window_->OnWriteCsvFile();
+    Ui(*window_).WriteCSVFile()->trigger();
     const QByteArray windowCsv = FileBytes(dir_->filePath(QStringLiteral("reception.csv")));
     QVERIFY(!windowCsv.isEmpty());
     QCOMPARE(windowCsv,
@@ -162,55 +180,80 @@ void LiveWindowTest::recordsAndCsvEqualThoseOfTheLog() {
 
 void LiveWindowTest::followsNewestOnlyAtTheLastRecord() {
     Connect();
-    QScrollBar* bar = window_->HScroll1();
+    QScrollBar* bar = Ui(*window_).HScroll1();
     peer_->Write(TimedBeacons(1, 3));
     QVERIFY(WaitForShown(3));
     QCOMPARE(bar->value(), 3);  // the scroll bar stood at the last record
-    QCOMPARE(window_->Text2()->text(), QString("#3 / 3"));
-    QVERIFY(window_->Label4()->text().contains("12:00:03"));
-    const QString third = window_->Label4()->text();
+    QCOMPARE(Ui(*window_).Text2()->text(), QString("#3 / 3"));
+    QVERIFY(Ui(*window_).Label4()->text().contains("12:00:03"));
+    const QString third = Ui(*window_).Label4()->text();
 
     peer_->Write(TimedBeacons(4, 2));
     QVERIFY(WaitForShown(5));
     QCOMPARE(bar->value(), 5);
-    QCOMPARE(window_->Text2()->text(), QString("#5 / 5"));
-    QVERIFY(window_->Label4()->text() != third);
+    QCOMPARE(Ui(*window_).Text2()->text(), QString("#5 / 5"));
+    QVERIFY(Ui(*window_).Label4()->text() != third);
 
     // The user goes back to record 3: new beacons leave it shown.
     bar->setValue(3);
-    const QString battery = window_->Text1()[93]->text();  // Battery Volt
+    const QString battery = Ui(*window_).Text1()[93]->text();  // Battery Volt
     peer_->Write(TimedBeacons(6, 2));
     QVERIFY(WaitForShown(7));
     QCOMPARE(bar->value(), 3);
-    QCOMPARE(window_->Text2()->text(), QString("#3 / 7"));
-    QCOMPARE(window_->Label4()->text(), third);
-    QCOMPARE(window_->Text1()[93]->text(), battery);
+    QCOMPARE(Ui(*window_).Text2()->text(), QString("#3 / 7"));
+    QCOMPARE(Ui(*window_).Label4()->text(), third);
+    QCOMPARE(Ui(*window_).Text1()[93]->text(), battery);
 
     // Back at the last record, it follows again.
     bar->setValue(7);
     peer_->Write(TimedBeacons(8, 1));
     QVERIFY(WaitForShown(8));
     QCOMPARE(bar->value(), 8);
-    QVERIFY(window_->Text4()->text().contains("connected to 127.0.0.1:"));
-    QVERIFY(window_->Text4()->text().contains("8 beacons"));
+    QVERIFY(Ui(*window_).Text4()->text().contains("connected to 127.0.0.1:"));
+    QVERIFY(Ui(*window_).Text4()->text().contains("8 beacons"));
     // One hex line per data frame.
-    QCOMPARE(window_->HexLogText().count('\n'), 8);
+    QCOMPARE(session_->HexLogText().count('\n'), 8);
 }
 
-void LiveWindowTest::fullStoreStopsAddingButLogs() {
+void LiveWindowTest::fullStoreKeepsTheNewestAndLogsAll() {
     Connect();
-    const int total = kStoreCapacity + 3;
+    const int total = kStoreCapacity + 50;
     peer_->Write(KissFrames(Beacons(kSpacecraftJ, 1, total)));
     QVERIFY(WaitForBeacons(total));
-    QVERIFY(WaitForShown(kStoreCapacity));
-    QVERIFY(QTest::qWaitFor([&] { return window_->Text4()->text().contains("record store full"); }, 5000));
-    QCOMPARE(window_->Decoder().Store.RecordCount, kStoreCapacity);
-    QCOMPARE(window_->Text4()->text().count("record store full"), 1);
-    window_->Disconnect();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return Ui(*window_).Text4()->text().startsWith("Showing the newest 10,000 of 10,050 beacons received; "); },
+        5000));
+    QVERIFY(Ui(*window_).Text4()->text().contains("connected to 127.0.0.1:"));
+    QCOMPARE(session_->Decoder().Store.RecordCount, kStoreCapacity);
+    QCOMPARE(Ui(*window_).HScroll1()->maximum(), kStoreCapacity);
+    QVERIFY2(Ui(*window_).Text2()->text().endsWith(" / 10000"), qPrintable(Ui(*window_).Text2()->text()));
+    // The hex log holds as many lines as the store records.
+    QCOMPARE(session_->HexLogText().count('\n'), kStoreCapacity);
+
+    // Record 1 is the 51st beacon: the log read as File > Open reads it
+    // holds the first 10,000.
+    const std::vector<TelemetryRecord> fromLog = RecordsOfLog(LogPath().toStdString());
+    QCOMPARE(fromLog.size(), std::size_t(kStoreCapacity));
+    QVERIFY(SameRecord(session_->Decoder().Store.Record(1), fromLog[50]));
+    QScrollBar* bar = Ui(*window_).HScroll1();
+    bar->setValue(100);  // the 150th beacon
+    QCOMPARE(Ui(*window_).Text2()->text(), QString("#100 / 10000"));
+    const QString number = Ui(*window_).Text1()[0]->text();
+    QCOMPARE(number, *FieldDisplayText(0, fromLog[149].Value[0], session_->Forms()));
+
+    // Five more: the shown record stays shown, five places further down.
+    peer_->Write(KissFrames(Beacons(kSpacecraftJ, total + 1, 5)));
+    QVERIFY(QTest::qWaitFor([&] { return Ui(*window_).Text4()->text().contains("of 10,055 beacons received"); }, 10000));
+    QCOMPARE(bar->value(), 95);
+    QCOMPARE(Ui(*window_).Text2()->text(), QString("#95 / 10000"));
+    QCOMPARE(Ui(*window_).Text1()[0]->text(), number);
+    QVERIFY(SameRecord(session_->Decoder().Store.Record(95), fromLog[149]));
+
+    Ui(*window_).MenuDisconnect()->trigger();
     // Every beacon is in the log: palux-decode streams without a store.
     const QByteArray csv =
         DecodedCsv(QStringLiteral(PALUX_DECODE_EXE), LogPath(), dir_->filePath(QStringLiteral("all.csv")));
-    QCOMPARE(csv.count('\n'), total + 1);
+    QCOMPARE(csv.count('\n'), total + 5 + 1);
     QVERIFY(messages_.isEmpty());
 }
 
@@ -221,17 +264,17 @@ void LiveWindowTest::disconnectAndCloseLeaveTheLogComplete() {
         const QByteArray stream = KissFrames(Beacons(kSpacecraftJ, 1, 50));
         peer_->Write(stream);
         // Disconnect as soon as the bytes are there, before the display caught up.
-        QVERIFY(QTest::qWaitFor([&] { return window_->Live()->Counts().bytes == stream.size(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return session_->Live()->Counts().bytes == stream.size(); }, 10000));
         if (close) {
             window_->close();
         } else {
-            window_->MenuDisconnect()->trigger();
+            Ui(*window_).MenuDisconnect()->trigger();
         }
-        QVERIFY(window_->Live() == nullptr);
-        QVERIFY(!window_->MenuDisconnect()->isEnabled());
-        QVERIFY2(window_->Text4()->text().startsWith("disconnected"), qPrintable(window_->Text4()->text()));
+        QVERIFY(session_->Live() == nullptr);
+        QVERIFY(!Ui(*window_).MenuDisconnect()->isEnabled());
+        QVERIFY2(Ui(*window_).Text4()->text().startsWith("disconnected"), qPrintable(Ui(*window_).Text4()->text()));
         QCOMPARE(RecordsOfLog(LogPath().toStdString()).size(), std::size_t{50});
-        QCOMPARE(window_->Decoder().Store.RecordCount, 50);
+        QCOMPARE(session_->Decoder().Store.RecordCount, 50);
         if (!close) cleanup();
     }
 }
@@ -242,15 +285,15 @@ void LiveWindowTest::spacecraftSwitchReadsTheLogAgain() {
     for (int k = 0; k < 6; ++k) mixed.push_back(BeaconFrameBytes(k % 2 == 0 ? kSpacecraftJ : kSpacecraftK, k + 1));
     peer_->Write(KissFrames(mixed));
     QVERIFY(WaitForShown(3));
-    window_->Check2()->click();  // PALUX-2 from now on
-    QCOMPARE(window_->Decoder().Store.RecordCount, 3);
+    Ui(*window_).Check2()->click();  // PALUX-2 from now on
+    QCOMPARE(session_->Decoder().Store.RecordCount, 3);
     // New beacons of PALUX-2 join those read from the log.
     peer_->Write(KissFrames({BeaconFrameBytes(kSpacecraftK, 20), BeaconFrameBytes(kSpacecraftJ, 21)}));
-    QVERIFY(QTest::qWaitFor([&] { return window_->Decoder().Store.RecordCount == 4; }, 10000));
-    window_->Disconnect();
+    QVERIFY(QTest::qWaitFor([&] { return session_->Decoder().Store.RecordCount == 4; }, 10000));
+    Ui(*window_).MenuDisconnect()->trigger();
     const std::vector<TelemetryRecord> fromLog = RecordsOfLog(LogPath().toStdString(), kSpacecraftK);
     QCOMPARE(fromLog.size(), std::size_t{4});
-    for (int n = 1; n <= 4; ++n) QVERIFY(SameRecord(window_->Decoder().Store.Record(n), fromLog[std::size_t(n - 1)]));
+    for (int n = 1; n <= 4; ++n) QVERIFY(SameRecord(session_->Decoder().Store.Record(n), fromLog[std::size_t(n - 1)]));
     QVERIFY(messages_.isEmpty());
 }
 
@@ -258,24 +301,24 @@ void LiveWindowTest::dialogRemembersTheLastLink() {
     // First time: Dire Wolf's default.
     std::vector<LinkSettings> offered;
     std::optional<LinkSettings> answer;
-    window_->SetLinkChooser([&](QWidget*, const LinkSettings& last) {
+    chooseLink_ = ([&](QWidget*, const LinkSettings& last) {
         offered.push_back(last);
         return answer;
     });
-    window_->MenuConnect()->trigger();  // cancelled
+    Ui(*window_).MenuConnect()->trigger();  // cancelled
     QCOMPARE(offered.back().kind, LinkSettings::Kind::Tcp);
     QCOMPARE(offered.back().host, QString("127.0.0.1"));
     QCOMPARE(offered.back().port, quint16(8001));
-    QVERIFY(window_->Live() == nullptr);
+    QVERIFY(session_->Live() == nullptr);
 
     answer = LinkSettings{};
     answer->port = peer_->Port();
-    window_->MenuConnect()->trigger();
-    QVERIFY(window_->Live() != nullptr);
+    Ui(*window_).MenuConnect()->trigger();
+    QVERIFY(session_->Live() != nullptr);
     QVERIFY(peer_->WaitForClient());
-    window_->MenuDisconnect()->trigger();
+    Ui(*window_).MenuDisconnect()->trigger();
     answer.reset();
-    window_->MenuConnect()->trigger();
+    Ui(*window_).MenuConnect()->trigger();
     QCOMPARE(offered.back().port, peer_->Port());
 
     // The dialog's fields, and a serial choice kept across runs.

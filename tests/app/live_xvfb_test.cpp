@@ -16,6 +16,8 @@
 #include "app/connect_dialog.h"
 #include "app/main_window.h"
 #include "live_frames.h"
+#include "session/session.h"
+#include "window_controls.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -31,16 +33,22 @@ int main(int argc, char** argv) {
     const QByteArray stream = test::KissFrames(frames);
     QObject::connect(&server, &QTcpServer::newConnection, [&] { server.nextPendingConnection()->write(stream); });
 
-    MainWindow window(StartupOptions{dir.path(), {}});
-    window.SetReceptionLogPlace(ReceptionLogPlace{QString(), dir.filePath(QStringLiteral("reception.kss"))});
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) return 2;
+    Session session;
+    LinkPlaces places;
+    places.log = ReceptionLogPlace{QString(), dir.filePath(QStringLiteral("reception.kss"))};
+    session.SetLinkPlaces(places);
     LinkSettings link;
     link.port = server.serverPort();
-    window.ConnectTo(link);
-    if (!QTest::qWaitFor([&] { return window.HScroll1()->maximum() == 12; }, 10000)) return 3;
+    StartupOptions options{dir.path(), {}};
+    options.linkIniPath = dir.filePath(QStringLiteral("link.ini"));
+    options.linkChooser = [link](QWidget*, const LinkSettings&) { return std::optional<LinkSettings>(link); };
+    MainWindow window(session, options);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return 2;
+    test::Ui(window).MenuConnect()->trigger();
+    if (!QTest::qWaitFor([&] { return test::Ui(window).HScroll1()->maximum() == 12; }, 10000)) return 3;
     QTest::qWait(300);
-    const QString status = window.Text4()->text();
+    const QString status = test::Ui(window).Text4()->text();
     std::printf("status line: %s\n", qPrintable(status));
     if (!status.startsWith(QStringLiteral("connected to 127.0.0.1:")) || !status.contains(QStringLiteral("12 beacons"))) return 4;
     if (argc > 1 && !window.grab().save(QString::fromLocal8Bit(argv[1]))) return 5;
@@ -51,6 +59,6 @@ int main(int argc, char** argv) {
         QTest::qWait(200);
         if (!dialog.grab().save(QString::fromLocal8Bit(argv[2]))) return 7;
     }
-    window.Disconnect();
+    test::Ui(window).MenuDisconnect()->trigger();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "test_window.h"
 
 using palux::MainWindow;
+using palux::test::Ui;
 using palux::test::Beacon;
 using palux::test::LogEntry;
 using palux::test::Stamp;
@@ -35,7 +36,11 @@ namespace {
 // Answers the Open dialog from a script: a list of paths, or a cancel.
 class ScriptedChooser : public palux::FileChooser {
 public:
-    explicit ScriptedChooser(std::vector<std::optional<QStringList>> answers) : answers_(std::move(answers)) {}
+    // The answers from now on, in order; a cancel after the last.
+    void Answer(std::vector<std::optional<QStringList>> answers) {
+        answers_ = std::move(answers);
+        next_ = 0;
+    }
     std::optional<QStringList> ChooseLogs(QWidget*) override {
         if (next_ >= answers_.size()) return std::nullopt;
         return answers_[next_++];
@@ -90,18 +95,25 @@ private:
     void OpenWith(std::vector<std::optional<QStringList>> answers, int times = 1);
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<palux::Session> session_;
     std::unique_ptr<MainWindow> window_;
+    std::shared_ptr<ScriptedChooser> chooser_;
     QStringList messages_;
 };
 
 void MainWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    window_ = palux::test::MakeTestWindow(dir_->path(), messages_);
+    session_ = std::make_unique<palux::Session>();
+    chooser_ = std::make_shared<ScriptedChooser>();
+    palux::StartupOptions options;
+    options.fileChooser = chooser_;
+    window_ = palux::test::MakeTestWindow(*session_, dir_->path(), messages_, options);
 }
 
 void MainWindowTest::cleanup() {
     window_.reset();
+    session_.reset();
     dir_.reset();
 }
 
@@ -112,8 +124,8 @@ QString MainWindowTest::Log(const QString& name, const std::vector<LogEntry>& en
 }
 
 void MainWindowTest::OpenWith(std::vector<std::optional<QStringList>> answers, int times) {
-    window_->SetFileChooser(std::make_unique<ScriptedChooser>(std::move(answers)));
-    for (int i = 0; i < times; ++i) window_->MenuFileOpen()->trigger();
+    chooser_->Answer(std::move(answers));
+    for (int i = 0; i < times; ++i) Ui(*window_).MenuFileOpen()->trigger();
 }
 
 void MainWindowTest::startsAsDesigned() {
@@ -121,45 +133,45 @@ void MainWindowTest::startsAsDesigned() {
     QCOMPARE(w.windowTitle(), QString("PALUX Telemetry Decoder (QX7VB)"));
     QCOMPARE(w.palette().color(QPalette::Window), QColor(240, 240, 240));
     QCOMPARE(w.minimumSize(), w.maximumSize());  // not resizable
-    QVERIFY(w.ClientArea()->width() >= 770);
-    QVERIFY(w.ClientArea()->height() >= 876);
+    QVERIFY(Ui(w).ClientArea()->width() >= 770);
+    QVERIFY(Ui(w).ClientArea()->height() >= 876);
 
-    QVERIFY(w.Option1()[0]->isChecked());
-    for (int i = 1; i < palux::kFieldCount; ++i) QVERIFY(!w.Option1()[static_cast<std::size_t>(i)]->isChecked());
-    QCOMPARE(w.Option1()[17]->text(), QString("Neg Packet"));
-    QCOMPARE(w.Label1()[17]->text(), QString("cnt"));
-    QCOMPARE(w.Label1()[39]->text(), QString::fromUtf8("µT"));
-    QCOMPARE(w.Label1()[0]->text(), QString());
-    for (QLineEdit* box : w.Text1()) QVERIFY(box->text().isEmpty());
+    QVERIFY(Ui(w).Option1()[0]->isChecked());
+    for (int i = 1; i < palux::kFieldCount; ++i) QVERIFY(!Ui(w).Option1()[static_cast<std::size_t>(i)]->isChecked());
+    QCOMPARE(Ui(w).Option1()[17]->text(), QString("Neg Packet"));
+    QCOMPARE(Ui(w).Label1()[17]->text(), QString("cnt"));
+    QCOMPARE(Ui(w).Label1()[39]->text(), QString::fromUtf8("µT"));
+    QCOMPARE(Ui(w).Label1()[0]->text(), QString());
+    for (QLineEdit* box : Ui(w).Text1()) QVERIFY(box->text().isEmpty());
 
-    QVERIFY(w.Check1()->isChecked());
-    QCOMPARE(w.Check1()->text(), QString("B"));
-    QVERIFY(w.Check2()->isChecked());
-    QCOMPARE(w.Check2()->text(), QString("Spacecraft ID J (PALUX-1)"));
-    QVERIFY(w.Check2()->font().bold());
-    QCOMPARE(w.Check2()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QVERIFY(w.Label4()->font().bold());
-    QVERIFY(w.Frame1()->font().bold());
-    QCOMPARE(w.Chart()->toolTip(), QString("graphical value"));
-    QCOMPARE(w.Command1()->text(), QString("S"));
-    QVERIFY(w.Text4()->isReadOnly());
-    QVERIFY(!w.Text4()->hasFrame());
-    QCOMPARE(w.Text4()->palette().color(QPalette::Text), QColor(128, 128, 128));
-    QCOMPARE(w.Text4()->palette().color(QPalette::Base), QColor(240, 240, 240));
-    QVERIFY(w.Text2()->isReadOnly());
-    QVERIFY(w.Text2()->alignment() & Qt::AlignRight);
-    QVERIFY(w.Text2()->text().isEmpty());
-    QVERIFY(w.Text4()->text().isEmpty());
-    QCOMPARE(w.HScroll1()->minimum(), 1);
-    QCOMPARE(w.HScroll1()->maximum(), 1);
-    QCOMPARE(w.HScroll1()->value(), 1);
-    QCOMPARE(w.HScroll1()->orientation(), Qt::Horizontal);
+    QVERIFY(Ui(w).Check1()->isChecked());
+    QCOMPARE(Ui(w).Check1()->text(), QString("B"));
+    QVERIFY(Ui(w).Check2()->isChecked());
+    QCOMPARE(Ui(w).Check2()->text(), QString("Spacecraft ID J (PALUX-1)"));
+    QVERIFY(Ui(w).Check2()->font().bold());
+    QCOMPARE(Ui(w).Check2()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QVERIFY(Ui(w).Label4()->font().bold());
+    QVERIFY(Ui(w).Frame1()->font().bold());
+    QCOMPARE(Ui(w).Chart()->toolTip(), QString("graphical value"));
+    QCOMPARE(Ui(w).Command1()->text(), QString("S"));
+    QVERIFY(Ui(w).Text4()->isReadOnly());
+    QVERIFY(!Ui(w).Text4()->hasFrame());
+    QCOMPARE(Ui(w).Text4()->palette().color(QPalette::Text), QColor(128, 128, 128));
+    QCOMPARE(Ui(w).Text4()->palette().color(QPalette::Base), QColor(240, 240, 240));
+    QVERIFY(Ui(w).Text2()->isReadOnly());
+    QVERIFY(Ui(w).Text2()->alignment() & Qt::AlignRight);
+    QVERIFY(Ui(w).Text2()->text().isEmpty());
+    QVERIFY(Ui(w).Text4()->text().isEmpty());
+    QCOMPARE(Ui(w).HScroll1()->minimum(), 1);
+    QCOMPARE(Ui(w).HScroll1()->maximum(), 1);
+    QCOMPARE(Ui(w).HScroll1()->value(), 1);
+    QCOMPARE(Ui(w).HScroll1()->orientation(), Qt::Horizontal);
 
-    QCOMPARE(w.State().SelectedField, 0);
-    QCOMPARE(w.Decoder().SpacecraftId, std::uint8_t{106});
-    QCOMPARE(w.State().ImagePath, dir_->path() + "/");
-    QVERIFY(!w.Picture2()->isVisibleTo(&w));
-    QVERIFY(w.Text5()->tabChangesFocus());
+    QCOMPARE(Ui(w).SelectedField(), 0);
+    QCOMPARE(session_->Decoder().SpacecraftId, std::uint8_t{106});
+    QCOMPARE(session_->PictureFolder(), dir_->path() + "/");
+    QVERIFY(!Ui(w).Picture2()->isVisibleTo(&w));
+    QVERIFY(Ui(w).Text5()->tabChangesFocus());
 }
 
 void MainWindowTest::menusAsDesigned() {
@@ -169,8 +181,8 @@ void MainWindowTest::menusAsDesigned() {
     QCOMPARE(top[1]->text(), QString("TLM File"));
     QCOMPARE(top[2]->text(), QString("Info"));
     QVERIFY(top[2]->menu() == nullptr);  // a command on the bar itself
-    QCOMPARE(top[2], window_->MnuInfo());
-    QCOMPARE(top[3], window_->MnuMap());
+    QCOMPARE(top[2], Ui(*window_).MnuInfo());
+    QCOMPARE(top[3], Ui(*window_).MnuMap());
     const QList<QAction*> file = top[0]->menu()->actions();
     QCOMPARE(file.size(), 4);  // the link to a TNC between Open and Exit
     QCOMPARE(file[0]->text(), QString("Open"));
@@ -185,39 +197,39 @@ void MainWindowTest::menusAsDesigned() {
 
 void MainWindowTest::layoutFollowsTheRowTable() {
     const MainWindow& w = *window_;
-    const QWidget* client = w.ClientArea();
+    const QWidget* client = Ui(w).ClientArea();
     // Spot checks in pixels (15 twips each): first rows, a narrow caption, a
     // wide value box with its unit label out of sight, the last row of column 3.
-    QCOMPARE(w.Option1()[0]->geometry(), QRect(8, 16, 121, 17));
-    QCOMPARE(w.Text1()[0]->geometry(), QRect(136, 16, 73, 19));
-    QCOMPARE(w.Label1()[0]->geometry(), QRect(216, 16, 33, 17));
-    QCOMPARE(w.Option1()[3]->geometry(), QRect(8, 64, 113, 17));
-    QCOMPARE(w.Option1()[42]->geometry(), QRect(264, 16, 113, 17));
-    QCOMPARE(w.Text1()[1]->geometry(), QRect(136, 32, 121, 19));
-    QCOMPARE(w.Option1()[94]->geometry().topLeft(), QPoint(520, 16 * 29));
-    QCOMPARE(w.Option1()[32]->geometry().topLeft(), QPoint(8, 16 * 33));
-    QCOMPARE(w.Option1()[74]->geometry().topLeft(), QPoint(264, 16 * 33));
-    QCOMPARE(w.Option1()[80]->geometry().topLeft(), QPoint(520, 16 * 26));
-    QCOMPARE(w.HScroll1()->geometry(), QRect(680, 848, 89, 25));
-    QCOMPARE(w.Frame1()->geometry(), QRect(8, 560, 761, 281));
-    QCOMPARE(w.Chart()->geometry(), QRect(8, 16, 745, 257));
+    QCOMPARE(Ui(w).Option1()[0]->geometry(), QRect(8, 16, 121, 17));
+    QCOMPARE(Ui(w).Text1()[0]->geometry(), QRect(136, 16, 73, 19));
+    QCOMPARE(Ui(w).Label1()[0]->geometry(), QRect(216, 16, 33, 17));
+    QCOMPARE(Ui(w).Option1()[3]->geometry(), QRect(8, 64, 113, 17));
+    QCOMPARE(Ui(w).Option1()[42]->geometry(), QRect(264, 16, 113, 17));
+    QCOMPARE(Ui(w).Text1()[1]->geometry(), QRect(136, 32, 121, 19));
+    QCOMPARE(Ui(w).Option1()[94]->geometry().topLeft(), QPoint(520, 16 * 29));
+    QCOMPARE(Ui(w).Option1()[32]->geometry().topLeft(), QPoint(8, 16 * 33));
+    QCOMPARE(Ui(w).Option1()[74]->geometry().topLeft(), QPoint(264, 16 * 33));
+    QCOMPARE(Ui(w).Option1()[80]->geometry().topLeft(), QPoint(520, 16 * 26));
+    QCOMPARE(Ui(w).HScroll1()->geometry(), QRect(680, 848, 89, 25));
+    QCOMPARE(Ui(w).Frame1()->geometry(), QRect(8, 560, 761, 281));
+    QCOMPARE(Ui(w).Chart()->geometry(), QRect(8, 16, 745, 257));
 
     const QRect visible = client->rect();
     for (int i = 0; i < palux::kFieldCount; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        QVERIFY2(visible.contains(w.Option1()[idx]->geometry()), qPrintable(QString::number(i)));
-        QVERIFY2(visible.contains(w.Text1()[idx]->geometry()), qPrintable(QString::number(i)));
+        QVERIFY2(visible.contains(Ui(w).Option1()[idx]->geometry()), qPrintable(QString::number(i)));
+        QVERIFY2(visible.contains(Ui(w).Text1()[idx]->geometry()), qPrintable(QString::number(i)));
         const bool hiddenUnit = palux::HasWideValue(i);
-        QCOMPARE(visible.intersects(w.Label1()[idx]->geometry()), !hiddenUnit);
+        QCOMPARE(visible.intersects(Ui(w).Label1()[idx]->geometry()), !hiddenUnit);
     }
-    QCOMPARE(w.Label1()[94]->text(), QString());
-    QCOMPARE(w.Label1()[1]->text(), QString("s"));  // out of sight, but it holds its unit
-    for (const QWidget* c : std::initializer_list<const QWidget*>{w.Check2(), w.Label4(), w.Frame1(), w.Command1(),
-                                                                 w.Text4(), w.Text2(), w.HScroll1()}) {
+    QCOMPARE(Ui(w).Label1()[94]->text(), QString());
+    QCOMPARE(Ui(w).Label1()[1]->text(), QString("s"));  // out of sight, but it holds its unit
+    for (const QWidget* c : std::initializer_list<const QWidget*>{Ui(w).Check2(), Ui(w).Label4(), Ui(w).Frame1(), Ui(w).Command1(),
+                                                                 Ui(w).Text4(), Ui(w).Text2(), Ui(w).HScroll1()}) {
         QVERIFY2(visible.contains(c->geometry()), qPrintable(c->objectName()));
     }
-    for (const QWidget* c : std::initializer_list<const QWidget*>{w.Text5(), w.List2(), w.Text3(), w.List3(),
-                                                                 w.Picture2()}) {
+    for (const QWidget* c : std::initializer_list<const QWidget*>{Ui(w).Text5(), Ui(w).List2(), Ui(w).Text3(), Ui(w).List3(),
+                                                                 Ui(w).Picture2()}) {
         QVERIFY2(c->geometry().left() >= visible.right(), qPrintable(c->objectName()));
     }
     // The controls of one row lie side by side; boxes of neighbouring rows
@@ -226,11 +238,11 @@ void MainWindowTest::layoutFollowsTheRowTable() {
     std::vector<std::pair<int, QWidget*>> cells;  // (row top, control)
     for (int i = 0; i < palux::kFieldCount; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        cells.emplace_back(w.Option1()[idx]->y(), w.Option1()[idx]);
-        cells.emplace_back(w.Option1()[idx]->y(), w.Text1()[idx]);
-        if (!palux::HasWideValue(i)) cells.emplace_back(w.Option1()[idx]->y(), w.Label1()[idx]);
+        cells.emplace_back(Ui(w).Option1()[idx]->y(), Ui(w).Option1()[idx]);
+        cells.emplace_back(Ui(w).Option1()[idx]->y(), Ui(w).Text1()[idx]);
+        if (!palux::HasWideValue(i)) cells.emplace_back(Ui(w).Option1()[idx]->y(), Ui(w).Label1()[idx]);
     }
-    const QObjectList stacking = w.ClientArea()->children();  // bottom to top
+    const QObjectList stacking = Ui(w).ClientArea()->children();  // bottom to top
     for (std::size_t a = 0; a < cells.size(); ++a) {
         for (std::size_t b = a + 1; b < cells.size(); ++b) {
             const QRect overlap = cells[a].second->geometry() & cells[b].second->geometry();
@@ -247,29 +259,29 @@ void MainWindowTest::layoutFollowsTheRowTable() {
 
 void MainWindowTest::selectingAFieldHighlightsAndPlotsIt() {
     MainWindow& w = *window_;
-    QTest::mouseClick(w.Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
-    QCOMPARE(w.State().SelectedField, 17);
+    QTest::mouseClick(Ui(w).Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
+    QCOMPARE(Ui(w).SelectedField(), 17);
     for (int i = 0; i < palux::kFieldCount; ++i) {
         const auto idx = static_cast<std::size_t>(i);
-        QCOMPARE(BaseOf(w.Text1()[idx]), i == 17 ? QColor(255, 255, 192) : QColor(255, 255, 255));
-        QCOMPARE(w.Option1()[idx]->isChecked(), i == 17);
+        QCOMPARE(BaseOf(Ui(w).Text1()[idx]), i == 17 ? QColor(255, 255, 192) : QColor(255, 255, 255));
+        QCOMPARE(Ui(w).Option1()[idx]->isChecked(), i == 17);
     }
-    QCOMPARE(w.Frame1()->title(), QString("Neg Packet (cnt)"));
-    QCOMPARE(w.Chart()->RowCount(), 0);
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Neg Packet (cnt)"));
+    QCOMPARE(Ui(w).Chart()->RowCount(), 0);
 
     // With records the chart shows that field's values.
     OpenWith({QStringList{Log("a.kss", {Beacon(106, 1, 5), Beacon(106, 2, 7), Beacon(106, 3, 9)})}});
-    QCOMPARE(w.Frame1()->title(), QString("Message Number"));  // the refresh plots field 0
-    QTest::mouseClick(w.Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
-    QCOMPARE(w.Frame1()->title(), QString("Neg Packet (cnt)"));
-    QCOMPARE(w.Chart()->RowCount(), 3);
-    QCOMPARE(w.Chart()->Value(1), 5.0);
-    QCOMPARE(w.Chart()->Value(3), 9.0);
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Message Number"));  // the refresh plots field 0
+    QTest::mouseClick(Ui(w).Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Neg Packet (cnt)"));
+    QCOMPARE(Ui(w).Chart()->RowCount(), 3);
+    QCOMPARE(Ui(w).Chart()->Value(1), 5.0);
+    QCOMPARE(Ui(w).Chart()->Value(3), 9.0);
     // Another field moves the highlight.
-    QTest::mouseClick(w.Option1()[93], Qt::LeftButton, {}, QPoint(5, 8));
-    QCOMPARE(BaseOf(w.Text1()[17]), QColor(255, 255, 255));
-    QCOMPARE(BaseOf(w.Text1()[93]), QColor(255, 255, 192));
-    QCOMPARE(w.Frame1()->title(), QString("Battery Volt (V)"));
+    QTest::mouseClick(Ui(w).Option1()[93], Qt::LeftButton, {}, QPoint(5, 8));
+    QCOMPARE(BaseOf(Ui(w).Text1()[17]), QColor(255, 255, 255));
+    QCOMPARE(BaseOf(Ui(w).Text1()[93]), QColor(255, 255, 192));
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Battery Volt (V)"));
 }
 
 void MainWindowTest::scrollBarShowsRecordsAndWritesCounter() {
@@ -279,21 +291,21 @@ void MainWindowTest::scrollBarShowsRecordsAndWritesCounter() {
     log.push_back(Stamp("2016-10-05 18:00:01"));
     log.push_back(Beacon(106, 15));
     OpenWith({QStringList{Log("s.kss", log)}});
-    QCOMPARE(w.Decoder().Store.RecordCount, 6);
-    QCOMPARE(w.HScroll1()->maximum(), 6);
-    QCOMPARE(w.HScroll1()->value(), 1);
-    QCOMPARE(w.Text2()->text(), QString("#1 / 6"));
-    QCOMPARE(w.Text1()[0]->text(), QString("10"));
-    QCOMPARE(w.Label4()->text(), QString("2016-10-05 17:49:30 UTC"));
+    QCOMPARE(session_->Decoder().Store.RecordCount, 6);
+    QCOMPARE(Ui(w).HScroll1()->maximum(), 6);
+    QCOMPARE(Ui(w).HScroll1()->value(), 1);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#1 / 6"));
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("10"));
+    QCOMPARE(Ui(w).Label4()->text(), QString("2016-10-05 17:49:30 UTC"));
 
-    w.HScroll1()->setValue(3);
-    QCOMPARE(w.Text2()->text(), QString("#3 / 6"));
-    QCOMPARE(w.Text1()[0]->text(), QString("12"));
-    w.HScroll1()->setValue(6);
-    QCOMPARE(w.Text2()->text(), QString("#6 / 6"));
-    QCOMPARE(w.Text1()[0]->text(), QString("15"));
-    QCOMPARE(w.Label4()->text(), QString("2016-10-05 18:00:01 UTC"));
-    QCOMPARE(w.Text1()[15]->text(), QString("False"));
+    Ui(w).HScroll1()->setValue(3);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#3 / 6"));
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("12"));
+    Ui(w).HScroll1()->setValue(6);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#6 / 6"));
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("15"));
+    QCOMPARE(Ui(w).Label4()->text(), QString("2016-10-05 18:00:01 UTC"));
+    QCOMPARE(Ui(w).Text1()[15]->text(), QString("False"));
 }
 
 void MainWindowTest::scrollBarKeepsItsKeys() {
@@ -301,55 +313,58 @@ void MainWindowTest::scrollBarKeepsItsKeys() {
     OpenWith({QStringList{Log("k.kss", Beacons(106, 100, 30))}});
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.HScroll1()->setFocus();
-    QCOMPARE(w.HScroll1()->focusPolicy(), Qt::StrongFocus);
-    QTest::keyClick(w.HScroll1(), Qt::Key_Right);
-    QTest::keyClick(w.HScroll1(), Qt::Key_Right);
-    QCOMPARE(w.HScroll1()->value(), 3);
-    QTest::keyClick(w.HScroll1(), Qt::Key_Left);
-    QCOMPARE(w.HScroll1()->value(), 2);
-    QCOMPARE(w.Text1()[0]->text(), QString("101"));
-    QCOMPARE(w.Text2()->text(), QString("#2 / 30"));
-    QTest::keyClick(w.HScroll1(), Qt::Key_PageDown);
-    QCOMPARE(w.HScroll1()->value(), 12);
-    QTest::keyClick(w.HScroll1(), Qt::Key_End);
-    QCOMPARE(w.HScroll1()->value(), 30);
-    QCOMPARE(w.Text2()->text(), QString("#30 / 30"));
-    QTest::keyClick(w.HScroll1(), Qt::Key_Home);
-    QCOMPARE(w.HScroll1()->value(), 1);
-    QCOMPARE(w.Text1()[0]->text(), QString("100"));
+    Ui(w).HScroll1()->setFocus();
+    QCOMPARE(Ui(w).HScroll1()->focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(Ui(w).HScroll1(), Qt::Key_Right);
+    QTest::keyClick(Ui(w).HScroll1(), Qt::Key_Right);
+    QCOMPARE(Ui(w).HScroll1()->value(), 3);
+    QTest::keyClick(Ui(w).HScroll1(), Qt::Key_Left);
+    QCOMPARE(Ui(w).HScroll1()->value(), 2);
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("101"));
+    QCOMPARE(Ui(w).Text2()->text(), QString("#2 / 30"));
+    QTest::keyClick(Ui(w).HScroll1(), Qt::Key_PageDown);
+    QCOMPARE(Ui(w).HScroll1()->value(), 12);
+    QTest::keyClick(Ui(w).HScroll1(), Qt::Key_End);
+    QCOMPARE(Ui(w).HScroll1()->value(), 30);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#30 / 30"));
+    QTest::keyClick(Ui(w).HScroll1(), Qt::Key_Home);
+    QCOMPARE(Ui(w).HScroll1()->value(), 1);
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("100"));
 }
 
 void MainWindowTest::postLoadRefreshPutsScrollAtOne() {
     MainWindow& w = *window_;
     const QString path = Log("p.kss", Beacons(106, 1, 8));
     OpenWith({QStringList{path}, QStringList{path}}, 1);
-    w.HScroll1()->setValue(7);
-    QCOMPARE(w.Text1()[0]->text(), QString("7"));
-    w.MenuFileOpen()->trigger();
-    QCOMPARE(w.HScroll1()->value(), 1);
-    QCOMPARE(w.Text2()->text(), QString("#1 / 8"));
-    QCOMPARE(w.Text1()[0]->text(), QString("1"));
+    Ui(w).HScroll1()->setValue(7);
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("7"));
+    Ui(w).MenuFileOpen()->trigger();
+    QCOMPARE(Ui(w).HScroll1()->value(), 1);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#1 / 8"));
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("1"));
     // The refresh plots field 0 but leaves the selection as it is.
-    QTest::mouseClick(w.Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
-    w.PostLoadRefresh();
-    QCOMPARE(w.Frame1()->title(), QString("Message Number"));
-    QCOMPARE(w.State().SelectedField, 17);
-    QVERIFY(w.Option1()[17]->isChecked());
-    QCOMPARE(BaseOf(w.Text1()[17]), QColor(255, 255, 192));
+    QTest::mouseClick(Ui(w).Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
+    session_->ScanPaste({});  // a read that refreshes the display
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Message Number"));
+    QCOMPARE(Ui(w).SelectedField(), 17);
+    QVERIFY(Ui(w).Option1()[17]->isChecked());
+    QCOMPARE(BaseOf(Ui(w).Text1()[17]), QColor(255, 255, 192));
 }
 
 void MainWindowTest::barChartBoxReplotsSelectedField() {
     MainWindow& w = *window_;
     OpenWith({QStringList{Log("c.kss", Beacons(106, 1, 4))}});
-    QCOMPARE(w.Chart()->Kind(), palux::ChartKind::Bar2d);
-    w.State().SelectedField = 17;  // selected, while the chart still shows field 0
-    QTest::mouseClick(w.Check1(), Qt::LeftButton, {}, QPoint(5, 8));
-    QVERIFY(!w.Check1()->isChecked());
-    QCOMPARE(w.Chart()->Kind(), palux::ChartKind::Line2d);
-    QCOMPARE(w.Frame1()->title(), QString("Neg Packet (cnt)"));
-    QTest::mouseClick(w.Check1(), Qt::LeftButton, {}, QPoint(5, 8));
-    QCOMPARE(w.Chart()->Kind(), palux::ChartKind::Bar2d);
+    QCOMPARE(Ui(w).Chart()->Kind(), palux::ChartKind::Bar2d);
+    // Field 17 selected, while the chart shows field 0 again after a refresh.
+    QTest::mouseClick(Ui(w).Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
+    session_->ScanPaste({});
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Message Number"));
+    QTest::mouseClick(Ui(w).Check1(), Qt::LeftButton, {}, QPoint(5, 8));
+    QVERIFY(!Ui(w).Check1()->isChecked());
+    QCOMPARE(Ui(w).Chart()->Kind(), palux::ChartKind::Line2d);
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Neg Packet (cnt)"));
+    QTest::mouseClick(Ui(w).Check1(), Qt::LeftButton, {}, QPoint(5, 8));
+    QCOMPARE(Ui(w).Chart()->Kind(), palux::ChartKind::Bar2d);
 }
 
 void MainWindowTest::spacecraftSwitchReadsLastFileForOtherSpacecraft() {
@@ -357,66 +372,65 @@ void MainWindowTest::spacecraftSwitchReadsLastFileForOtherSpacecraft() {
     const QString mixed = Log("mixed.kss", {Beacon(106, 1), Beacon(107, 2), Beacon(106, 3), Beacon(107, 4),
                                             Beacon(107, 5), Beacon(106, 6), Beacon(106, 7)});
     OpenWith({QStringList{mixed}});
-    QCOMPARE(w.Decoder().Store.RecordCount, 4);
-    w.HScroll1()->setValue(3);
+    QCOMPARE(session_->Decoder().Store.RecordCount, 4);
+    Ui(w).HScroll1()->setValue(3);
 
-    QTest::mouseClick(w.Check2(), Qt::LeftButton, {}, QPoint(5, 8));
-    QVERIFY(!w.Check2()->isChecked());
-    QCOMPARE(w.Check2()->text(), QString("Spacecraft ID K (PALUX-2)"));
-    QCOMPARE(w.Decoder().SpacecraftId, std::uint8_t{107});
-    QCOMPARE(w.Decoder().Store.RecordCount, 3);
-    QCOMPARE(w.HScroll1()->maximum(), 3);
-    QCOMPARE(w.Text2()->text(), QString("#1 / 3"));
-    QCOMPARE(w.Text1()[0]->text(), QString("2"));
-    QCOMPARE(w.Chart()->RowCount(), 3);
+    QTest::mouseClick(Ui(w).Check2(), Qt::LeftButton, {}, QPoint(5, 8));
+    QVERIFY(!Ui(w).Check2()->isChecked());
+    QCOMPARE(Ui(w).Check2()->text(), QString("Spacecraft ID K (PALUX-2)"));
+    QCOMPARE(session_->Decoder().SpacecraftId, std::uint8_t{107});
+    QCOMPARE(session_->Decoder().Store.RecordCount, 3);
+    QCOMPARE(Ui(w).HScroll1()->maximum(), 3);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#1 / 3"));
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("2"));
+    QCOMPARE(Ui(w).Chart()->RowCount(), 3);
 
-    QTest::mouseClick(w.Check2(), Qt::LeftButton, {}, QPoint(5, 8));
-    QCOMPARE(w.Check2()->text(), QString("Spacecraft ID J (PALUX-1)"));
-    QCOMPARE(w.Decoder().SpacecraftId, std::uint8_t{106});
-    QCOMPARE(w.Decoder().Store.RecordCount, 4);
+    QTest::mouseClick(Ui(w).Check2(), Qt::LeftButton, {}, QPoint(5, 8));
+    QCOMPARE(Ui(w).Check2()->text(), QString("Spacecraft ID J (PALUX-1)"));
+    QCOMPARE(session_->Decoder().SpacecraftId, std::uint8_t{106});
+    QCOMPARE(session_->Decoder().Store.RecordCount, 4);
     QVERIFY(messages_.isEmpty());
 }
 
 void MainWindowTest::spacecraftSwitchBeforeAnyRead() {
     MainWindow& w = *window_;
-    QTest::mouseClick(w.Check2(), Qt::LeftButton, {}, QPoint(5, 8));
-    QCOMPARE(w.Decoder().SpacecraftId, std::uint8_t{107});
+    QTest::mouseClick(Ui(w).Check2(), Qt::LeftButton, {}, QPoint(5, 8));
+    QCOMPARE(session_->Decoder().SpacecraftId, std::uint8_t{107});
     // Nothing was read yet: reading the empty path again fails, and the
     // reader's message says so.
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_[0].startsWith("The following error occured: \r\nError # 53\r\n"));
-    QCOMPARE(w.Decoder().Store.RecordCount, 0);
-    QCOMPARE(w.Text2()->text(), QString("#0 / 0"));
-    QCOMPARE(w.Chart()->RowCount(), 0);
+    QCOMPARE(session_->Decoder().Store.RecordCount, 0);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#0 / 0"));
+    QCOMPARE(Ui(w).Chart()->RowCount(), 0);
 }
 
 void MainWindowTest::spacecraftSwitchWhenTheFileIsGone() {
     MainWindow& w = *window_;
     const QString path = Log("gone.kss", {Beacon(106, 1), Beacon(107, 2), Beacon(106, 3)});
     OpenWith({QStringList{path}});
-    w.HScroll1()->setValue(2);
+    Ui(w).HScroll1()->setValue(2);
     QVERIFY(QFile::remove(path));
-    QTest::mouseClick(w.Check2(), Qt::LeftButton, {}, QPoint(5, 8));
+    QTest::mouseClick(Ui(w).Check2(), Qt::LeftButton, {}, QPoint(5, 8));
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_[0].startsWith("The following error occured: "));
     // The display follows the store, which holds nothing now.
-    QCOMPARE(w.Decoder().Store.RecordCount, 0);
-    QCOMPARE(w.Text2()->text(), QString("#0 / 0"));
-    QCOMPARE(w.HScroll1()->value(), 1);
-    for (QLineEdit* box : w.Text1()) QVERIFY(box->text().isEmpty());
-    QCOMPARE(w.Chart()->RowCount(), 0);
+    QCOMPARE(session_->Decoder().Store.RecordCount, 0);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#0 / 0"));
+    QCOMPARE(Ui(w).HScroll1()->value(), 1);
+    for (QLineEdit* box : Ui(w).Text1()) QVERIFY(box->text().isEmpty());
+    QCOMPARE(Ui(w).Chart()->RowCount(), 0);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
 void MainWindowTest::pasteReaderReachesListAndStatusLine() {
     MainWindow& w = *window_;
-    palux::PasteHost& host = w;
-    host.AddLineLength(218);
-    host.AddLineLength(0);
-    QCOMPARE(w.List2()->count(), 2);
-    QCOMPARE(w.List2()->item(0)->text(), QString("218"));
-    host.ShowStatus("line 3 is too long (600 characters)");
-    QCOMPARE(w.Text4()->text(), QString("line 3 is too long (600 characters)"));
+    session_->ScanPaste(std::string(218, 'x') + "\r\n");
+    QCOMPARE(Ui(w).List2()->count(), 2);
+    QCOMPARE(Ui(w).List2()->item(0)->text(), QString("218"));
+    QCOMPARE(Ui(w).List2()->item(1)->text(), QString("0"));
+    session_->ScanPaste("PALUXR" + std::string(600, 'y'));
+    QCOMPARE(Ui(w).Text4()->text(), QString("Pasted line 1 is longer than 512 characters; not decoded"));
 }
 
 void MainWindowTest::opensChosenFilesInSortedOrder() {
@@ -424,40 +438,39 @@ void MainWindowTest::opensChosenFilesInSortedOrder() {
     const QString b = Log("b.kss", {Beacon(106, 20), Beacon(106, 21)});
     const QString a = Log("A.kss", {Beacon(106, 1), Beacon(106, 2), Beacon(106, 3)});
     OpenWith({QStringList{b, a}});
-    const palux::RecordStore& store = w.Decoder().Store;
+    const palux::RecordStore& store = session_->Decoder().Store;
     QCOMPARE(store.RecordCount, 5);
     const double expected[] = {1, 2, 3, 20, 21};
     for (int n = 1; n <= 5; ++n) QCOMPARE(store.Record(n).Value[0], expected[n - 1]);
-    QCOMPARE(w.State().CurrentFile, b);
-    QCOMPARE(w.State().List3, (QStringList{a, b}));
-    QCOMPARE(w.List3()->count(), 2);
-    QCOMPARE(w.List3()->item(0)->text(), a);
-    QCOMPARE(w.Text4()->text(), b);
-    QCOMPARE(w.Text2()->text(), QString("#1 / 5"));
-    QCOMPARE(w.HScroll1()->maximum(), 5);
+    QCOMPARE(session_->CurrentFile(), b);
+    QCOMPARE(session_->Selection(), (QStringList{a, b}));
+    QCOMPARE(Ui(w).List3()->count(), 2);
+    QCOMPARE(Ui(w).List3()->item(0)->text(), a);
+    QCOMPARE(Ui(w).Text4()->text(), b);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#1 / 5"));
+    QCOMPARE(Ui(w).HScroll1()->maximum(), 5);
 }
 
 void MainWindowTest::cancelReadsPreviousSelectionAgain() {
-    MainWindow& w = *window_;
     const QString one = Log("one.kss", Beacons(106, 1, 2));
     const QString two = Log("two.kss", Beacons(106, 10, 3));
     const QString three = Log("Three.kss", Beacons(106, 20, 1));
     OpenWith({QStringList{two, one, three}, std::nullopt}, 2);
-    QCOMPARE(w.Decoder().Store.RecordCount, 6);  // read once more into an emptied store
-    QCOMPARE(w.State().List3, (QStringList{one, three, two}));
-    QCOMPARE(w.State().CurrentFile, two);
-    QCOMPARE(w.Decoder().Store.Record(1).Value[0], 1.0);
-    QCOMPARE(w.Decoder().Store.Record(3).Value[0], 20.0);
+    QCOMPARE(session_->Decoder().Store.RecordCount, 6);  // read once more into an emptied store
+    QCOMPARE(session_->Selection(), (QStringList{one, three, two}));
+    QCOMPARE(session_->CurrentFile(), two);
+    QCOMPARE(session_->Decoder().Store.Record(1).Value[0], 1.0);
+    QCOMPARE(session_->Decoder().Store.Record(3).Value[0], 20.0);
 }
 
 void MainWindowTest::cancelOnFirstUseReadsNothing() {
     MainWindow& w = *window_;
     OpenWith({std::nullopt});
-    QCOMPARE(w.Decoder().Store.RecordCount, 0);
-    QVERIFY(w.State().List3.isEmpty());
-    QVERIFY(w.State().CurrentFile.isEmpty());
+    QCOMPARE(session_->Decoder().Store.RecordCount, 0);
+    QVERIFY(session_->Selection().isEmpty());
+    QVERIFY(session_->CurrentFile().isEmpty());
     QVERIFY(messages_.isEmpty());
-    QVERIFY(w.Text2()->text().isEmpty());
+    QVERIFY(Ui(w).Text2()->text().isEmpty());
 }
 
 void MainWindowTest::readErrorIsShownAndNextFileRead() {
@@ -467,9 +480,9 @@ void MainWindowTest::readErrorIsShownAndNextFileRead() {
     OpenWith({QStringList{good, missing}});
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_[0].startsWith("The following error occured: \r\nError # "), qPrintable(messages_[0]));
-    QCOMPARE(w.Decoder().Store.RecordCount, 3);
-    QCOMPARE(w.State().CurrentFile, good);
-    QCOMPARE(w.Text2()->text(), QString("#1 / 3"));
+    QCOMPARE(session_->Decoder().Store.RecordCount, 3);
+    QCOMPARE(session_->CurrentFile(), good);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#1 / 3"));
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);  // the wait cursor is gone
 }
 
@@ -477,22 +490,22 @@ void MainWindowTest::readWithoutRecordsEmptiesDisplay() {
     MainWindow& w = *window_;
     OpenWith({QStringList{Log("j.kss", {Stamp("2016-10-05 17:49:30"), Beacon(106, 5)})},
               QStringList{Log("k.kss", {Stamp("2016-10-06 10:00:00"), Beacon(107, 6)})}});
-    QCOMPARE(w.Text1()[0]->text(), QString("5"));
-    QVERIFY(!w.Label4()->text().isEmpty());
-    QCOMPARE(w.Chart()->RowCount(), 1);
-    w.MenuFileOpen()->trigger();
-    QCOMPARE(w.Decoder().Store.RecordCount, 0);
-    for (QLineEdit* box : w.Text1()) QVERIFY(box->text().isEmpty());
-    QVERIFY(w.Label4()->text().isEmpty());
-    QCOMPARE(w.Chart()->RowCount(), 0);
-    QCOMPARE(w.Frame1()->title(), QString("Message Number"));
-    QCOMPARE(w.HScroll1()->minimum(), 1);
-    QCOMPARE(w.HScroll1()->maximum(), 1);
-    QCOMPARE(w.Text2()->text(), QString("#0 / 0"));
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("5"));
+    QVERIFY(!Ui(w).Label4()->text().isEmpty());
+    QCOMPARE(Ui(w).Chart()->RowCount(), 1);
+    Ui(w).MenuFileOpen()->trigger();
+    QCOMPARE(session_->Decoder().Store.RecordCount, 0);
+    for (QLineEdit* box : Ui(w).Text1()) QVERIFY(box->text().isEmpty());
+    QVERIFY(Ui(w).Label4()->text().isEmpty());
+    QCOMPARE(Ui(w).Chart()->RowCount(), 0);
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Message Number"));
+    QCOMPARE(Ui(w).HScroll1()->minimum(), 1);
+    QCOMPARE(Ui(w).HScroll1()->maximum(), 1);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#0 / 0"));
     // Scrolling has nothing to show either.
-    w.HScroll1()->setValue(1);
-    QTest::keyClick(w.HScroll1(), Qt::Key_Right);
-    for (QLineEdit* box : w.Text1()) QVERIFY(box->text().isEmpty());
+    Ui(w).HScroll1()->setValue(1);
+    QTest::keyClick(Ui(w).HScroll1(), Qt::Key_Right);
+    for (QLineEdit* box : Ui(w).Text1()) QVERIFY(box->text().isEmpty());
 }
 
 void MainWindowTest::hexLogHoldsDataFramesAndIsEmptiedByOpen() {
@@ -500,32 +513,31 @@ void MainWindowTest::hexLogHoldsDataFramesAndIsEmptiedByOpen() {
     const QString first = Log("h1.kss", {Stamp("2016-10-05 17:49:30"), Beacon(106, 1), Beacon(107, 2)});
     const QString second = Log("h2.kss", {Beacon(106, 3)});
     OpenWith({QStringList{first}, QStringList{second}});
-    QStringList lines = w.HexLogText().split('\n', Qt::SkipEmptyParts);
+    QStringList lines = session_->HexLogText().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);  // both beacons, not the timestamp
     QVERIFY(lines[0].startsWith("00 41 41 "));
     QCOMPARE(lines[0].size(), 218 * 3);
     QVERIFY(lines[1].contains(" 28 6B "));  // spacecraft K
     // The box itself is filled only when someone looks at it.
-    QVERIFY(w.Text3()->toPlainText().isEmpty());
+    QVERIFY(Ui(w).Text3()->toPlainText().isEmpty());
     QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w.Text3(), &focus);
-    QCOMPARE(w.Text3()->toPlainText().split('\n', Qt::SkipEmptyParts), lines);
+    QCoreApplication::sendEvent(Ui(w).Text3(), &focus);
+    QCOMPARE(Ui(w).Text3()->toPlainText().split('\n', Qt::SkipEmptyParts), lines);
 
-    w.MenuFileOpen()->trigger();
-    lines = w.HexLogText().split('\n', Qt::SkipEmptyParts);
+    Ui(w).MenuFileOpen()->trigger();
+    lines = session_->HexLogText().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
-    QVERIFY(w.Text3()->toPlainText().isEmpty());
+    QVERIFY(Ui(w).Text3()->toPlainText().isEmpty());
 }
 
 void MainWindowTest::openLogsMakesPathsAbsolute() {
-    MainWindow& w = *window_;
     Log("rel.kss", Beacons(106, 1, 2));
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir_->path());
-    w.OpenLogs({"rel.kss"});
+    session_->Open({"rel.kss"});
     QDir::setCurrent(old);
-    QCOMPARE(w.State().CurrentFile, QFileInfo(dir_->filePath("rel.kss")).absoluteFilePath());
-    QCOMPARE(w.Decoder().Store.RecordCount, 2);
+    QCOMPARE(session_->CurrentFile(), QFileInfo(dir_->filePath("rel.kss")).absoluteFilePath());
+    QCOMPARE(session_->Decoder().Store.RecordCount, 2);
 }
 
 void MainWindowTest::droppedLogFilesAreOpened() {
@@ -541,9 +553,9 @@ void MainWindowTest::droppedLogFilesAreOpened() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &drop);
-    QTRY_COMPARE(w.Decoder().Store.RecordCount, 3);
-    QCOMPARE(w.State().List3, (QStringList{a, b}));
-    QCOMPARE(w.State().CurrentFile, b);
+    QTRY_COMPARE(session_->Decoder().Store.RecordCount, 3);
+    QCOMPARE(session_->Selection(), (QStringList{a, b}));
+    QCOMPARE(session_->CurrentFile(), b);
 
     auto other = std::make_unique<QMimeData>();
     other->setUrls({QUrl::fromLocalFile(text)});

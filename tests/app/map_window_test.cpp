@@ -17,6 +17,10 @@
 #include "map/map_window.h"
 #include "mklog/log_generator.h"
 #include "presentation/record_display.h"
+#include "window_controls.h"
+#include "session/session.h"
+
+using palux::test::Ui;
 
 using palux::MainWindow;
 using palux::MapView;
@@ -37,7 +41,10 @@ private slots:
 private:
     // A generated log of `beacons` beacons of PALUX-1 with GPS fixes.
     QString Log(const QString& name, long beacons);
+    // A window on a session of its own, the newest of session_.
     std::unique_ptr<MainWindow> NewWindow(const QByteArray& confIni = {});
+    std::vector<std::unique_ptr<palux::Session>> sessions_;
+    palux::Session* session_ = nullptr;
 
     std::unique_ptr<QTemporaryDir> dir_;
 };
@@ -60,28 +67,30 @@ std::unique_ptr<MainWindow> MapWindowTest::NewWindow(const QByteArray& confIni) 
         QFile conf(dir_->filePath("conf.ini"));
         if (conf.open(QIODevice::WriteOnly)) conf.write(confIni);
     }
-    auto w = std::make_unique<MainWindow>(palux::StartupOptions{dir_->path(), {}});
-    w->SetEarthImagePaths({dir_->filePath("no-earth.jpg")});
-    w->SetMessageSink([](const QString& text) { QFAIL(qPrintable(text)); });
-    return w;
+    sessions_.push_back(std::make_unique<palux::Session>());
+    session_ = sessions_.back().get();
+    palux::StartupOptions options{dir_->path(), {}};
+    options.earthImagePaths = {dir_->filePath("no-earth.jpg")};
+    options.showCritical = [](const QString& text) { QFAIL(qPrintable(text)); };
+    return std::make_unique<MainWindow>(*session_, options);
 }
 
 void MapWindowTest::mapCommandBesideInfo() {
     auto w = NewWindow();
     const QList<QAction*> bar = w->menuBar()->actions();
     QCOMPARE(bar.size(), 4);
-    QCOMPARE(bar[2], w->MnuInfo());
-    QCOMPARE(bar[3], w->MnuMap());
-    QCOMPARE(w->MnuMap()->text(), QString("Map"));
-    QVERIFY(w->MnuMap()->menu() == nullptr);  // a command, not a menu
-    QVERIFY(w->Map() == nullptr);
+    QCOMPARE(bar[2], Ui(*w).MnuInfo());
+    QCOMPARE(bar[3], Ui(*w).MnuMap());
+    QCOMPARE(Ui(*w).MnuMap()->text(), QString("Map"));
+    QVERIFY(Ui(*w).MnuMap()->menu() == nullptr);  // a command, not a menu
+    QVERIFY(Ui(*w).Map() == nullptr);
 }
 
 void MapWindowTest::opensNonModalAndResizable() {
     auto w = NewWindow();
     w->show();
-    w->MnuMap()->trigger();
-    palux::MapWindow* map = w->Map();
+    Ui(*w).MnuMap()->trigger();
+    palux::MapWindow* map = Ui(*w).Map();
     QVERIFY(map != nullptr);
     QVERIFY(map->isVisible());
     QVERIFY(map->isWindow());
@@ -91,93 +100,93 @@ void MapWindowTest::opensNonModalAndResizable() {
     map->resize(800, 450);
     QCOMPARE(map->size(), QSize(800, 450));
     // A second "Map" brings the same window forward.
-    w->MnuMap()->trigger();
-    QCOMPARE(w->Map(), map);
+    Ui(*w).MnuMap()->trigger();
+    QCOMPARE(Ui(*w).Map(), map);
     // Closed, it is gone; the command opens a new one.
     map->close();
-    QTRY_VERIFY(w->Map() == nullptr);
-    w->MnuMap()->trigger();
-    QVERIFY(w->Map() != nullptr);
+    QTRY_VERIFY(Ui(*w).Map() == nullptr);
+    Ui(*w).MnuMap()->trigger();
+    QVERIFY(Ui(*w).Map() != nullptr);
 }
 
 void MapWindowTest::highlightFollowsShownRecord() {
     auto w = NewWindow();
-    w->OpenLogs({Log("a.kss", 60)});
-    QCOMPARE(w->Decoder().Store.RecordCount, 60);
-    w->MnuMap()->trigger();
-    MapView* view = w->Map()->View();
+    session_->Open({Log("a.kss", 60)});
+    QCOMPARE(session_->Decoder().Store.RecordCount, 60);
+    Ui(*w).MnuMap()->trigger();
+    MapView* view = Ui(*w).Map()->View();
     QVERIFY(view->Track().points.size() + static_cast<std::size_t>(view->Track().noFix) == 60u);
     QVERIFY(view->Track().points.size() > 50u);
     QCOMPARE(view->Highlight(), 1);  // the post-load refresh shows record 1
     // Every record on the map, stepped to with the scroll bar.
     for (const palux::TrackPoint& p : view->Track().points) {
-        w->HScroll1()->setValue(p.record);
+        Ui(*w).HScroll1()->setValue(p.record);
         QCOMPARE(view->Highlight(), p.record);
     }
-    // ShowRecordAt from anywhere moves it, records off the map clear it.
-    w->ShowRecordAt(7);
+    // The record shown moves it; a record that is not on the map clears it.
+    Ui(*w).HScroll1()->setValue(7);
     QCOMPARE(view->Highlight(), 7);
-    w->ShowRecordAt(61);  // beyond the records: an old slot, not on the map
+    session_->Open({Log("none.kss", 0)});  // record 1 is shown, beyond the records: not on the map
     QCOMPARE(view->Highlight(), 0);
 }
 
 void MapWindowTest::clickShowsRecordInMainWindow() {
     auto w = NewWindow();
-    w->OpenLogs({Log("a.kss", 60)});
+    session_->Open({Log("a.kss", 60)});
     w->show();
-    w->MnuMap()->trigger();
-    MapView* view = w->Map()->View();
-    QVERIFY(QTest::qWaitForWindowExposed(w->Map()));
+    Ui(*w).MnuMap()->trigger();
+    MapView* view = Ui(*w).Map()->View();
+    QVERIFY(QTest::qWaitForWindowExposed(Ui(*w).Map()));
     // The last point of the longest-lived track, away from the others.
     const palux::TrackPoint target = view->Track().points.back();
     const QPointF at = *view->PositionOf(target.record);
     QCOMPARE(view->RecordAt(at), target.record);
-    w->HScroll1()->setValue(2);
+    Ui(*w).HScroll1()->setValue(2);
     QTest::mouseClick(view, Qt::LeftButton, {}, at.toPoint());
-    QCOMPARE(w->HScroll1()->value(), target.record);
-    QCOMPARE(w->Text2()->text(), QString("#%1 / 60").arg(target.record));
-    const palux::TelemetryRecord& rec = w->Decoder().Store.Record(target.record);
-    QCOMPARE(w->Label4()->text(), QString::fromLatin1(rec.Time.substr(0, 19)) + " UTC");
-    QCOMPARE(w->Text1()[0]->text(), *palux::FieldDisplayText(0, rec.Value[0], w->DisplayLocale()));
+    QCOMPARE(Ui(*w).HScroll1()->value(), target.record);
+    QCOMPARE(Ui(*w).Text2()->text(), QString("#%1 / 60").arg(target.record));
+    const palux::TelemetryRecord& rec = session_->Decoder().Store.Record(target.record);
+    QCOMPARE(Ui(*w).Label4()->text(), QString::fromLatin1(rec.Time.substr(0, 19)) + " UTC");
+    QCOMPARE(Ui(*w).Text1()[0]->text(), *palux::FieldDisplayText(0, rec.Value[0], session_->Forms()));
     QCOMPARE(view->Highlight(), target.record);
 
-    // The post-load refresh shows record 1 while the scroll bar stays put;
-    // a click on the point of the scroll bar's record shows it all the same.
-    w->ShowRecordAt(1);
-    QCOMPARE(view->Highlight(), 1);
+    // A click on the point of the scroll bar's own record shows it all the
+    // same: the value box the user typed into is written again.
+    Ui(*w).Text1()[0]->setText(QStringLiteral("typed"));
     QTest::mouseClick(view, Qt::LeftButton, {}, at.toPoint());
     QCOMPARE(view->Highlight(), target.record);
-    QCOMPARE(w->Label4()->text(), QString::fromLatin1(rec.Time.substr(0, 19)) + " UTC");
+    QCOMPARE(Ui(*w).Text1()[0]->text(), *palux::FieldDisplayText(0, rec.Value[0], session_->Forms()));
+    QCOMPARE(Ui(*w).Label4()->text(), QString::fromLatin1(rec.Time.substr(0, 19)) + " UTC");
 }
 
 void MapWindowTest::newOpenRebuildsMap() {
     auto w = NewWindow();
-    w->OpenLogs({Log("a.kss", 60)});
-    w->MnuMap()->trigger();
-    MapView* view = w->Map()->View();
+    session_->Open({Log("a.kss", 60)});
+    Ui(*w).MnuMap()->trigger();
+    MapView* view = Ui(*w).Map()->View();
     const std::size_t first = view->Track().points.size();
-    w->OpenLogs({Log("b.kss", 20)});
+    session_->Open({Log("b.kss", 20)});
     QCOMPARE(view->Track().points.size() + static_cast<std::size_t>(view->Track().noFix), 20u);
     QVERIFY(view->Track().points.size() < first);
-    QVERIFY(w->Map()->Summary()->text().startsWith(QString("Records on the map: %1,").arg(view->Track().points.size())));
+    QVERIFY(Ui(*w).Map()->Summary()->text().startsWith(QString("Records on the map: %1,").arg(view->Track().points.size())));
 }
 
 void MapWindowTest::stationFromConfIni() {
     {
         auto w = NewWindow();
-        w->MnuMap()->trigger();
-        QVERIFY(w->Map()->View()->StationCircle().empty());
+        Ui(*w).MnuMap()->trigger();
+        QVERIFY(Ui(*w).Map()->View()->StationCircle().empty());
     }
     auto w = NewWindow("STATION_LAT=48.15\r\nSTATION_LON=11.57\r\n");
-    w->MnuMap()->trigger();
-    QCOMPARE(w->Map()->View()->StationCircle().size(), 1u);
+    Ui(*w).MnuMap()->trigger();
+    QCOMPARE(Ui(*w).Map()->View()->StationCircle().size(), 1u);
 }
 
 void MapWindowTest::withoutPictureDrawsGraticule() {
     auto w = NewWindow();
-    w->MnuMap()->trigger();
-    QVERIFY(!w->Map()->View()->HasEarthImage());
-    const QImage picture = w->Map()->View()->grab().toImage();
+    Ui(*w).MnuMap()->trigger();
+    QVERIFY(!Ui(*w).Map()->View()->HasEarthImage());
+    const QImage picture = Ui(*w).Map()->View()->grab().toImage();
     QCOMPARE(picture.pixelColor(picture.width() / 8, picture.height() * 3 / 4), QColor(18, 36, 66));
 }
 

@@ -24,6 +24,10 @@
 
 #include "app/about_window.h"
 #include "app/main_window.h"
+#include "window_controls.h"
+#include "session/session.h"
+
+using palux::test::Ui;
 
 using palux::MainWindow;
 
@@ -105,6 +109,7 @@ private:
     QStringList unreadable_;
     QPalette desktop_;  // what the platform theme gave the application
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<palux::Session> session_;
     std::unique_ptr<MainWindow> window_;
 };
 
@@ -122,7 +127,9 @@ void PaletteTest::MakeWindow(const QPalette& start) {
     unreadable_.clear();
     QApplication::setPalette(start);
     dir_ = std::make_unique<QTemporaryDir>();
-    window_ = std::make_unique<MainWindow>(palux::StartupOptions{dir_->path(), {}});
+    window_.reset();
+    session_ = std::make_unique<palux::Session>();
+    window_ = std::make_unique<MainWindow>(*session_, palux::StartupOptions{dir_->path(), {}});
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }
@@ -145,27 +152,27 @@ void PaletteTest::textsContrastWithTheirBackgrounds() {
     QFETCH(bool, dark);
     MakeWindow(dark ? DarkPalette() : desktop_);
     MainWindow& w = *window_;
-    w.Label4()->setText(QStringLiteral("2016-10-05 17:49:30 UTC"));
+    Ui(w).Label4()->setText(QStringLiteral("2016-10-05 17:49:30 UTC"));
 
-    for (std::size_t i = 0; i < w.Option1().size(); ++i) {
-        Check("caption", w.Option1()[i]->palette().color(QPalette::WindowText), BackgroundBehind(w.Option1()[i]));
-        Check("unit", w.Label1()[i]->palette().color(QPalette::WindowText), BackgroundBehind(w.Label1()[i]));
-        Check("value", w.Text1()[i]->palette().color(QPalette::Text), w.Text1()[i]->palette().color(QPalette::Base));
-        Check("disabled value", w.Text1()[i]->palette().color(QPalette::Disabled, QPalette::Text),
-              w.Text1()[i]->palette().color(QPalette::Disabled, QPalette::Base));
+    for (std::size_t i = 0; i < Ui(w).Option1().size(); ++i) {
+        Check("caption", Ui(w).Option1()[i]->palette().color(QPalette::WindowText), BackgroundBehind(Ui(w).Option1()[i]));
+        Check("unit", Ui(w).Label1()[i]->palette().color(QPalette::WindowText), BackgroundBehind(Ui(w).Label1()[i]));
+        Check("value", Ui(w).Text1()[i]->palette().color(QPalette::Text), Ui(w).Text1()[i]->palette().color(QPalette::Base));
+        Check("disabled value", Ui(w).Text1()[i]->palette().color(QPalette::Disabled, QPalette::Text),
+              Ui(w).Text1()[i]->palette().color(QPalette::Disabled, QPalette::Base));
     }
-    w.Option1()[17]->click();  // its value box turns light yellow
-    Check("selected value", w.Text1()[17]->palette().color(QPalette::Text),
-          w.Text1()[17]->palette().color(QPalette::Base));
-    Check("counter", w.Text2()->palette().color(QPalette::Text), w.Text2()->palette().color(QPalette::Base));
-    Check("time label", w.Label4()->palette().color(QPalette::WindowText), BackgroundBehind(w.Label4()));
-    Check("chart caption", w.Frame1()->palette().color(QPalette::WindowText), BackgroundBehind(w.Frame1()));
-    Check("spacecraft switch", w.Check2()->palette().color(QPalette::WindowText), BackgroundBehind(w.Check2()));
-    Check("bar chart box", w.Check1()->palette().color(QPalette::WindowText), BackgroundBehind(w.Check1()));
-    Check("button", w.Command1()->palette().color(QPalette::ButtonText), w.Command1()->palette().color(QPalette::Button));
+    Ui(w).Option1()[17]->click();  // its value box turns light yellow
+    Check("selected value", Ui(w).Text1()[17]->palette().color(QPalette::Text),
+          Ui(w).Text1()[17]->palette().color(QPalette::Base));
+    Check("counter", Ui(w).Text2()->palette().color(QPalette::Text), Ui(w).Text2()->palette().color(QPalette::Base));
+    Check("time label", Ui(w).Label4()->palette().color(QPalette::WindowText), BackgroundBehind(Ui(w).Label4()));
+    Check("chart caption", Ui(w).Frame1()->palette().color(QPalette::WindowText), BackgroundBehind(Ui(w).Frame1()));
+    Check("spacecraft switch", Ui(w).Check2()->palette().color(QPalette::WindowText), BackgroundBehind(Ui(w).Check2()));
+    Check("bar chart box", Ui(w).Check1()->palette().color(QPalette::WindowText), BackgroundBehind(Ui(w).Check1()));
+    Check("button", Ui(w).Command1()->palette().color(QPalette::ButtonText), Ui(w).Command1()->palette().color(QPalette::Button));
     // The status line keeps the layout's grey on grey.
-    QCOMPARE(w.Text4()->palette().color(QPalette::Text), QColor(128, 128, 128));
-    QCOMPARE(w.Text4()->palette().color(QPalette::Base), QColor(240, 240, 240));
+    QCOMPARE(Ui(w).Text4()->palette().color(QPalette::Text), QColor(128, 128, 128));
+    QCOMPARE(Ui(w).Text4()->palette().color(QPalette::Base), QColor(240, 240, 240));
 
     const QPalette bar = w.menuBar()->palette();
     Check("menu bar", bar.color(QPalette::ButtonText), bar.color(QPalette::Window));
@@ -216,19 +223,19 @@ void PaletteTest::drawnTextsContrast() {
     QFETCH(bool, dark);
     MakeWindow(dark ? DarkPalette() : desktop_);
     MainWindow& w = *window_;
-    w.Label4()->setText(QStringLiteral("2016-10-05 17:49:30 UTC"));
-    w.Text2()->setText(QStringLiteral("#1 / 3"));
-    w.Text1()[0]->setText(QStringLiteral("12345"));
+    Ui(w).Label4()->setText(QStringLiteral("2016-10-05 17:49:30 UTC"));
+    Ui(w).Text2()->setText(QStringLiteral("#1 / 3"));
+    Ui(w).Text1()[0]->setText(QStringLiteral("12345"));
     QStyleOptionButton radio;
-    radio.initFrom(w.Option1()[17]);
-    const QRect captionText = w.style()->subElementRect(QStyle::SE_RadioButtonContents, &radio, w.Option1()[17]);
+    radio.initFrom(Ui(w).Option1()[17]);
+    const QRect captionText = w.style()->subElementRect(QStyle::SE_RadioButtonContents, &radio, Ui(w).Option1()[17]);
     const std::tuple<const char*, QWidget*, QRect> parts[] = {
         {"menu bar", w.menuBar(), w.menuBar()->actionGeometry(w.menuBar()->actions().first())},
-        {"caption", w.Option1()[17], captionText},
-        {"unit", w.Label1()[17], w.Label1()[17]->rect()},
-        {"value", w.Text1()[0], w.Text1()[0]->rect().adjusted(3, 3, -3, -3)},
-        {"counter", w.Text2(), w.Text2()->rect()},
-        {"time label", w.Label4(), w.Label4()->rect()},
+        {"caption", Ui(w).Option1()[17], captionText},
+        {"unit", Ui(w).Label1()[17], Ui(w).Label1()[17]->rect()},
+        {"value", Ui(w).Text1()[0], Ui(w).Text1()[0]->rect().adjusted(3, 3, -3, -3)},
+        {"counter", Ui(w).Text2(), Ui(w).Text2()->rect()},
+        {"time label", Ui(w).Label4(), Ui(w).Label4()->rect()},
     };
     const QImage shot = w.grab().toImage();  // the window as it is drawn
     for (const auto& [what, widget, part] : parts) {

@@ -28,6 +28,8 @@
 #include "test_logs.h"
 #include "test_window.h"
 
+using palux::test::Ui;
+
 using palux::MainWindow;
 using palux::test::Beacon;
 using palux::test::LogEntry;
@@ -89,6 +91,7 @@ private:
     QString Log(const QString& name, const std::vector<LogEntry>& entries);
 
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<palux::Session> session_;
     std::unique_ptr<MainWindow> window_;
     QStringList messages_;
 };
@@ -96,11 +99,13 @@ private:
 void ReadFlowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
-    window_ = palux::test::MakeTestWindow(dir_->path(), messages_);
+    session_ = std::make_unique<palux::Session>();
+    window_ = palux::test::MakeTestWindow(*session_, dir_->path(), messages_);
 }
 
 void ReadFlowTest::cleanup() {
     window_.reset();
+    session_.reset();
     dir_.reset();
 }
 
@@ -126,23 +131,23 @@ void ReadFlowTest::readEndingInAnErrorShowsWhatItAppended() {
     QFETCH(int, records);
     QFETCH(QString, reason);
     MainWindow& w = *window_;
-    w.OpenLogs({Log("before.kss", Beacons(106, 1, 2))});
-    w.HScroll1()->setValue(2);
-    QCOMPARE(w.Text2()->text(), QString("#2 / 2"));
+    session_->Open({Log("before.kss", Beacons(106, 1, 2))});
+    Ui(w).HScroll1()->setValue(2);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#2 / 2"));
 
     const QString path = dir_->filePath("failing.kss");
     QVERIFY(WriteBytes(QFile::encodeName(path), log));
-    w.OpenLogs({path});
+    session_->Open({path});
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(messages_[0].contains(reason), qPrintable(messages_[0]));
     // The display describes the records of this read, not the previous one.
-    QCOMPARE(w.Decoder().Store.RecordCount, records);
-    QCOMPARE(w.HScroll1()->maximum(), records);
-    QCOMPARE(w.Text2()->text(), QString("#1 / %1").arg(records));
-    QCOMPARE(w.Text1()[0]->text(), QString("500"));
-    QCOMPARE(w.Chart()->RowCount(), records);
-    w.HScroll1()->setValue(records);
-    QCOMPARE(w.Text1()[0]->text(), QString::number(500 + records - 1));
+    QCOMPARE(session_->Decoder().Store.RecordCount, records);
+    QCOMPARE(Ui(w).HScroll1()->maximum(), records);
+    QCOMPARE(Ui(w).Text2()->text(), QString("#1 / %1").arg(records));
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString("500"));
+    QCOMPARE(Ui(w).Chart()->RowCount(), records);
+    Ui(w).HScroll1()->setValue(records);
+    QCOMPARE(Ui(w).Text1()[0]->text(), QString::number(500 + records - 1));
 }
 
 void ReadFlowTest::dialogFiltersListTheirFiles_data() {
@@ -172,36 +177,36 @@ void ReadFlowTest::spacecraftSwitchReadsTheWholeSelection() {
     MainWindow& w = *window_;
     const QString a = Log("a.kss", {Beacon(106, 1), Beacon(107, 2), Beacon(106, 3)});
     const QString b = Log("b.kss", {Beacon(107, 4), Beacon(106, 5), Beacon(107, 6)});
-    w.OpenLogs({b, a});
-    QCOMPARE(w.Decoder().Store.RecordCount, 3);
+    session_->Open({b, a});
+    QCOMPARE(session_->Decoder().Store.RecordCount, 3);
 
-    const auto numbers = [&w] {
+    const auto numbers = [&w, this] {
         QStringList shown;
-        for (int n = 1; n <= w.Decoder().Store.RecordCount; ++n) {
-            w.HScroll1()->setValue(n);
-            shown << w.Text1()[0]->text();
+        for (int n = 1; n <= session_->Decoder().Store.RecordCount; ++n) {
+            Ui(w).HScroll1()->setValue(n);
+            shown << Ui(w).Text1()[0]->text();
         }
         return shown;
     };
-    w.Check2()->click();  // to PALUX-2: both files, in their order
+    Ui(w).Check2()->click();  // to PALUX-2: both files, in their order
     QCOMPARE(numbers(), (QStringList{"2", "4", "6"}));
-    QCOMPARE(w.HScroll1()->maximum(), 3);
-    QCOMPARE(w.State().CurrentFile, b);
-    w.Check2()->click();  // and back
+    QCOMPARE(Ui(w).HScroll1()->maximum(), 3);
+    QCOMPARE(session_->CurrentFile(), b);
+    Ui(w).Check2()->click();  // and back
     QCOMPARE(numbers(), (QStringList{"1", "3", "5"}));
-    QCOMPARE(w.State().CurrentFile, b);
+    QCOMPARE(session_->CurrentFile(), b);
     QVERIFY(messages_.isEmpty());
 }
 
 void ReadFlowTest::spacecraftSwitchStartsTheHexLogAfresh() {
     MainWindow& w = *window_;
-    w.OpenLogs({Log("a.kss", {Stamp("2016-10-05 17:49:30"), Beacon(106, 1), Beacon(107, 2)}),
+    session_->Open({Log("a.kss", {Stamp("2016-10-05 17:49:30"), Beacon(106, 1), Beacon(107, 2)}),
                 Log("b.kss", {Beacon(106, 3)})});
-    const QStringList lines = w.HexLogText().split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = session_->HexLogText().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     for (int k = 0; k < 3; ++k) {
-        w.Check2()->click();
-        QCOMPARE(w.HexLogText().split('\n', Qt::SkipEmptyParts), lines);
+        Ui(w).Check2()->click();
+        QCOMPARE(session_->HexLogText().split('\n', Qt::SkipEmptyParts), lines);
     }
 }
 
@@ -235,19 +240,19 @@ void ReadFlowTest::namesThatAreNotUtf8() {
     QVERIFY(WriteBytes(log, palux::test::KissLog(Beacons(106, 7, 3))));
     const QString logText = palux::PathText(log);
 
-    w.OpenLogs({logText});
+    session_->Open({logText});
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
-    QCOMPARE(w.Decoder().Store.RecordCount, 3);
-    QCOMPARE(w.State().CurrentFile, logText);
-    w.Check2()->click();
-    w.Check2()->click();
-    QCOMPARE(w.Decoder().Store.RecordCount, 3);
+    QCOMPARE(session_->Decoder().Store.RecordCount, 3);
+    QCOMPARE(session_->CurrentFile(), logText);
+    Ui(w).Check2()->click();
+    Ui(w).Check2()->click();
+    QCOMPARE(session_->Decoder().Store.RecordCount, 3);
 
-    w.WriteCSVFile()->trigger();
-    QCOMPARE(w.Text4()->text(), palux::PathText(folder + "/caf\xE9.csv") + " has been written");
+    Ui(w).WriteCSVFile()->trigger();
+    QCOMPARE(Ui(w).Text4()->text(), palux::PathText(folder + "/caf\xE9.csv") + " has been written");
     QCOMPARE(ReadBytes(folder + "/caf\xE9.csv").count('\n'), 4);
-    w.WriteTLMFile()->trigger();
-    QCOMPARE(w.Text4()->text(), palux::PathText(folder + "/caf\xE9.tlm") + " has been written");
+    Ui(w).WriteTLMFile()->trigger();
+    QCOMPARE(Ui(w).Text4()->text(), palux::PathText(folder + "/caf\xE9.tlm") + " has been written");
     QVERIFY(ExistsByBytes(folder + "/caf\xE9.tlm"));
     QCOMPARE(std::distance(std::filesystem::directory_iterator(folder.toStdString()),
                            std::filesystem::directory_iterator()),
@@ -263,8 +268,8 @@ void ReadFlowTest::namesThatAreNotUtf8() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &drop);
-    QTRY_COMPARE(w.Decoder().Store.RecordCount, 2);
-    QCOMPARE(w.State().CurrentFile, palux::PathText(other));
+    QTRY_COMPARE(session_->Decoder().Store.RecordCount, 2);
+    QCOMPARE(session_->CurrentFile(), palux::PathText(other));
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
 }
 
@@ -285,16 +290,16 @@ void ReadFlowTest::filesKeepOneFormAndTheWindowItsOwn() {
     QFETCH(QString, fileDecimals);
     MainWindow& w = *window_;
     const QLocale own(locale);
-    w.SetDisplayLocale(own);
+    session_->SetForms(own);
     const QString log = Log("beacon.kss", {Stamp("2016-10-05 17:49:30"), Beacon(106, 12)});
-    w.OpenLogs({log});
-    QCOMPARE(w.Decoder().Store.RecordCount, 1);
+    session_->Open({log});
+    QCOMPARE(session_->Decoder().Store.RecordCount, 1);
     // The window keeps the locale's forms.
-    QCOMPARE(w.Text1()[1]->text(), own.toString(QDate(1970, 1, 1), palux::DateTimeFormatsOf(own).date));
-    QCOMPARE(w.Text1()[93]->text(), QString("0") + own.decimalPoint() + "00");
-    w.Text1()[14]->setText(QStringLiteral("typed"));  // a typed text goes into the report as it stands
+    QCOMPARE(Ui(w).Text1()[1]->text(), own.toString(QDate(1970, 1, 1), palux::DateTimeFormatsOf(own).date));
+    QCOMPARE(Ui(w).Text1()[93]->text(), QString("0") + own.decimalPoint() + "00");
+    Ui(w).Text1()[14]->setText(QStringLiteral("typed"));  // a typed text goes into the report as it stands
 
-    w.WriteTLMFile()->trigger();
+    Ui(w).WriteTLMFile()->trigger();
     const QByteArray report = ReadBytes(QFile::encodeName(dir_->filePath("beacon.tlm")));
     QVERIFY2(!report.contains('?'), report.constData());
     const QList<QByteArray> lines = report.split('\n');
@@ -304,7 +309,7 @@ void ReadFlowTest::filesKeepOneFormAndTheWindowItsOwn() {
     QVERIFY2(lines[49].contains(" " + fileDecimals.toLatin1() + " "), lines[49].constData());
     QVERIFY2(lines[10].contains(" typed "), lines[10].constData());
 
-    w.WriteCSVFile()->trigger();
+    Ui(w).WriteCSVFile()->trigger();
     const QList<QByteArray> csv = ReadBytes(QFile::encodeName(dir_->filePath("beacon.csv"))).split('\n');
     QCOMPARE(csv.size(), 3);
     QCOMPARE(csv[1].split(';').at(93 - 2), fileDecimals.toLatin1());  // the column of field 93

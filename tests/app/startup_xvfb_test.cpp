@@ -23,6 +23,10 @@
 #include "presentation/qcp_chart.h"
 #include "readers/kiss_reader.h"
 #include "xvfb_window.h"
+#include "session/session.h"
+#include "window_controls.h"
+
+using palux::test::Ui;
 
 namespace {
 
@@ -41,20 +45,20 @@ int RecordsIn(const QString& log) {
     return state->Store.RecordCount;
 }
 
-void Inspect(palux::MainWindow& w, const QString& log, const QString& png, int expected) {
+void Inspect(palux::MainWindow& w, palux::Session& session, const QString& log, const QString& png, int expected) {
     Check(QGuiApplication::platformName() == "xcb", "runs on an X server: " + QGuiApplication::platformName());
     Check(w.windowTitle() == "PALUX Telemetry Decoder (QX7VB)", "caption " + w.windowTitle());
     Check(w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed(), "window shown");
     Check(expected > 0, QString("the log holds %1 records").arg(expected));
-    Check(w.Decoder().Store.RecordCount == expected, QString("records %1").arg(w.Decoder().Store.RecordCount));
-    Check(w.State().CurrentFile == QFileInfo(log).absoluteFilePath(), "current file " + w.State().CurrentFile);
-    Check(w.Text4()->text() == w.State().CurrentFile, "status line " + w.Text4()->text());
-    Check(w.Text2()->text() == QString("#1 / %1").arg(expected), "counter " + w.Text2()->text());
-    Check(!w.Text1()[0]->text().isEmpty(), "message number " + w.Text1()[0]->text());
-    Check(w.Label4()->text().endsWith(" UTC"), "time label " + w.Label4()->text());
-    Check(w.Frame1()->title() == "Message Number", "chart frame " + w.Frame1()->title());
-    Check(w.Chart()->RowCount() == expected, QString("chart rows %1").arg(w.Chart()->RowCount()));
-    Check(w.ClientArea()->width() >= 770 && w.ClientArea()->height() >= 876, "client area size");
+    Check(session.Decoder().Store.RecordCount == expected, QString("records %1").arg(session.Decoder().Store.RecordCount));
+    Check(session.CurrentFile() == QFileInfo(log).absoluteFilePath(), "current file " + session.CurrentFile());
+    Check(Ui(w).Text4()->text() == session.CurrentFile(), "status line " + Ui(w).Text4()->text());
+    Check(Ui(w).Text2()->text() == QString("#1 / %1").arg(expected), "counter " + Ui(w).Text2()->text());
+    Check(!Ui(w).Text1()[0]->text().isEmpty(), "message number " + Ui(w).Text1()[0]->text());
+    Check(Ui(w).Label4()->text().endsWith(" UTC"), "time label " + Ui(w).Label4()->text());
+    Check(Ui(w).Frame1()->title() == "Message Number", "chart frame " + Ui(w).Frame1()->title());
+    Check(Ui(w).Chart()->RowCount() == expected, QString("chart rows %1").arg(Ui(w).Chart()->RowCount()));
+    Check(Ui(w).ClientArea()->width() >= 770 && Ui(w).ClientArea()->height() >= 876, "client area size");
     Check(w.minimumSize() == w.maximumSize(), "fixed size");
     if (!png.isEmpty()) Check(w.grab().save(png), "picture saved to " + png);
 }
@@ -70,8 +74,8 @@ int main(int argc, char** argv) {
     const QString png = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const int expected = RecordsIn(log);
     // Let the chart draw before the picture is taken.
-    const int result = palux::test::RunWithLogShown(argv[0], argv[1], 300, [&](palux::MainWindow& w) {
-        Inspect(w, log, png, expected);
+    const int result = palux::test::RunWithLogShown(argv[0], argv[1], 300, [&](palux::MainWindow& w, palux::Session& session) {
+        Inspect(w, session, log, png, expected);
         return failures == 0 ? 0 : 1;
     });
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");

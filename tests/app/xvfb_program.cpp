@@ -24,8 +24,8 @@ void Check(bool ok, const QString& what) {
     if (!ok) ++failures;
 }
 
-int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&)>& drive,
-                    const std::function<void(MainWindow&, const QString&)>& inspect, int settleMs) {
+int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& drive,
+                    const std::function<void(MainWindow&, Session&, const QString&)>& inspect, int settleMs) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s LOG [PNG]\n", argv[0]);
         return 2;
@@ -36,16 +36,16 @@ int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&)
     std::vector<char*> args{program.data(), logArg.data(), nullptr};
     int count = 2;
 
-    const int result = RunDecoder(count, args.data(), [&](MainWindow& w) {
+    const int result = RunDecoder(count, args.data(), [&](MainWindow& w, Session& session) {
         auto* poll = new QTimer(&w);
         auto waited = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, waited, png, drive, inspect, settleMs] {
-            const bool ready = w.windowHandle() && w.windowHandle()->isExposed() && w.Decoder().Store.RecordCount > 0;
+        QObject::connect(poll, &QTimer::timeout, &w, [&w, &session, poll, waited, png, drive, inspect, settleMs] {
+            const bool ready = w.windowHandle() && w.windowHandle()->isExposed() && session.Decoder().Store.RecordCount > 0;
             if (!ready && ++*waited < 100) return;
             poll->stop();
-            drive(w);
-            QTimer::singleShot(settleMs, &w, [&w, png, inspect] {
-                inspect(w, png);
+            drive(w, session);
+            QTimer::singleShot(settleMs, &w, [&w, &session, png, inspect] {
+                inspect(w, session, png);
                 QCoreApplication::exit(failures == 0 ? 0 : 1);
             });
         });

@@ -6,6 +6,7 @@
 
 namespace palux {
 class MainWindow;
+class Session;
 }
 
 namespace palux::test {
@@ -15,9 +16,9 @@ void Check(bool ok, const QString& what);
 
 // Starts the program as main() does, with the log of argv[1] on its command
 // line (argv: TEST LOG [PNG]). Once the window is shown and holds records,
-// `drive` runs; `settleMs` later `inspect` gets the window and the PNG path
+// `drive` runs; `settleMs` later `inspect` gets the window, its session and the PNG path
 // (empty without one), and the program ends. 0 when every Check passed.
-int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&)>& drive,
-                    const std::function<void(MainWindow&, const QString&)>& inspect, int settleMs);
+int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& drive,
+                    const std::function<void(MainWindow&, Session&, const QString&)>& inspect, int settleMs);
 
 }  // namespace palux::test

@@ -4,6 +4,7 @@
 
 namespace palux {
 class MainWindow;
+class Session;
 }
 
 namespace palux::test {
@@ -12,6 +13,6 @@ namespace palux::test {
 // waits until its window is on the screen and the log has been read, and
 // after `settleMs` (for the chart to draw) calls `ready`, whose result is
 // the exit code. Returns that code.
-int RunWithLogShown(char* program, char* log, int settleMs, std::function<int(MainWindow&)> ready);
+int RunWithLogShown(char* program, char* log, int settleMs, std::function<int(MainWindow&, Session&)> ready);
 
 }  // namespace palux::test

@@ -130,11 +130,16 @@ TEST_F(ModelTest, FailedReadsAreReportedWithTheReadersMessage) {
     EXPECT_FALSE(model.ReadSelection());
 
     ASSERT_EQ(failed.size(), 2);
-    EXPECT_EQ(failed[0][0].toString(), missing);
-    EXPECT_TRUE(failed[0][1].toString().startsWith("The following error occured: \r\nError # 53\r\n"))
-        << failed[0][1].toString().toStdString();
-    EXPECT_EQ(failed[1][0].toString(), tooLong);
-    EXPECT_TRUE(failed[1][1].toString().contains("longer than 512")) << failed[1][1].toString().toStdString();
+    const auto missingError = failed[0][0].value<ReadError>();
+    EXPECT_EQ(missingError.path, missing);
+    EXPECT_EQ(missingError.code, 53);
+    EXPECT_TRUE(missingError.reason.contains(missing)) << missingError.reason.toStdString();
+    EXPECT_TRUE(ReadErrorMessage(missingError).startsWith("The following error occured: \r\nError # 53\r\n"))
+        << ReadErrorMessage(missingError).toStdString();
+    const auto longError = failed[1][0].value<ReadError>();
+    EXPECT_EQ(longError.path, tooLong);
+    EXPECT_EQ(longError.code, 9);
+    EXPECT_TRUE(longError.reason.contains("longer than 512")) << longError.reason.toStdString();
     // B, read before the frame too long, stays and is shown: the good file's
     // refresh, then the one after the failed read that appended.
     EXPECT_EQ(Ranges(appended), (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}}));
@@ -168,7 +173,8 @@ TEST_F(ModelTest, SpacecraftSwitchBeforeAnyReadFailsAndRefreshes) {
     QSignalSpy loaded(&model, &TelemetryModel::recordsLoaded);
     EXPECT_FALSE(model.Reread());
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_TRUE(failed[0][1].toString().startsWith("The following error occured: \r\nError # 53\r\n"));
+    EXPECT_EQ(failed[0][0].value<ReadError>().code, 53);
+    EXPECT_TRUE(ReadErrorMessage(failed[0][0].value<ReadError>()).startsWith("The following error occured: \r\nError # 53\r\n"));
     EXPECT_EQ(loaded.size(), 1);  // the display follows the empty store
 }
 
@@ -287,9 +293,10 @@ TEST_F(ModelTest, DeviceReadInChunksUnderEachRuleForFramesTooLong) {
             EXPECT_EQ(fresh.decoder->Store.Record(1).Time, "2016-10-05 17:49:30");
             EXPECT_EQ(failed.size(), r.failures);
             if (r.failures > 0) {
-                EXPECT_EQ(failed[0][0].toString(), "buffer");
-                EXPECT_TRUE(failed[0][1].toString().contains("longer than 512 bytes"));
-                EXPECT_TRUE(failed[0][1].toString().endsWith(" in \"buffer\""));
+                const auto error = failed[0][0].value<ReadError>();
+                EXPECT_EQ(error.path, "buffer");
+                EXPECT_TRUE(error.reason.contains("longer than 512 bytes"));
+                EXPECT_TRUE(error.reason.endsWith(" in \"buffer\""));
             }
             EXPECT_EQ(dropped.size(), r.drops);
             EXPECT_EQ(summary.droppedFrames, r.drops);
@@ -383,7 +390,7 @@ TEST_F(ModelTest, LiveLinkWithoutAStore) {
     EXPECT_EQ(beacons, kStoreCapacity + 3);
     EXPECT_EQ(appended.size(), 0);
     EXPECT_EQ(hex.size(), 0);
-    EXPECT_FALSE(storeless.LiveStoreFull());
+    EXPECT_EQ(storeless.LiveReceived(), 0);
 }
 
 }  // namespace

@@ -21,15 +21,14 @@ std::array<double, kFieldCount> ValuesOf(const Bytes& frame);
 
 std::unique_ptr<DecoderState> NewState();
 
-// Records every call of the reader in order: "wait", "pump", "log <line>",
-// "normal", "message <text>", "refresh".
+// Records every call of the reader in order: "log <line>",
+// "failed <number> <description>", "refresh".
 class RecordingHost : public ReaderHost {
 public:
-    void ShowWaitCursor() override { calls.push_back("wait"); }
-    void ShowNormalCursor() override { calls.push_back("normal"); }
-    void PumpEvents() override { calls.push_back("pump"); }
     void AppendHexLog(std::string_view line) override { calls.push_back("log " + std::string(line)); }
-    void ShowMessage(std::string_view text) override { calls.push_back("message " + std::string(text)); }
+    void ReadFailed(const Error& error) override {
+        calls.push_back("failed " + std::to_string(error.number) + " " + error.description);
+    }
     void PostLoadRefresh() override { calls.push_back("refresh"); }
 
     // The hex log lines, in order.

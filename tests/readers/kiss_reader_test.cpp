@@ -103,7 +103,7 @@ TEST_P(KissStream, FramesLoggedDecodedAndRemembered) {
     const KissReadSummary summary = LoadKissBytes(c.input, *s, host);
 
     EXPECT_FALSE(summary.error);
-    EXPECT_EQ(host.ControlCalls(), (std::vector<std::string>{"wait", "pump", "refresh"}));
+    EXPECT_EQ(host.ControlCalls(), (std::vector<std::string>{"refresh"}));
     std::vector<std::string> expectedLog;
     for (const Bytes& f : c.logged) expectedLog.push_back(HexOf(f));
     EXPECT_EQ(host.LogLines(), expectedLog);
@@ -216,8 +216,8 @@ TEST_P(KissError, EndsTheReadWithTheMessageAndKeepsEarlierRecords) {
     ASSERT_TRUE(summary.error);
     EXPECT_EQ(summary.error->number, kErrorSubscriptOutOfRange);
     EXPECT_EQ(summary.error->description, c.description);
-    const std::string message = "The following error occured: \r\nError # 9\r\n" + c.description;
-    EXPECT_EQ(host.ControlCalls(), (std::vector<std::string>{"wait", "pump", "normal", "message " + message}));
+    EXPECT_EQ(host.ControlCalls(), (std::vector<std::string>{"failed 9 " + c.description}));
+    EXPECT_EQ(KissErrorMessage(*summary.error), "The following error occured: \r\nError # 9\r\n" + c.description);
     EXPECT_EQ(host.LogLines(), std::vector<std::string>{HexOf(kA)});
     ASSERT_EQ(s->Store.RecordCount, 1);
     EXPECT_EQ(s->Store.Records[1].HexDump, HexOf(kA));
@@ -250,9 +250,10 @@ TEST(KissReader, FullStoreEndsTheReadAndKeepsRecords1To10000) {
     EXPECT_EQ(s->Store.Records[kStoreCapacity].Value, ValuesOf(frames[kStoreCapacity - 1]));
     EXPECT_EQ(s->Store.Records[kStoreCapacity].HexDump, HexOf(frames[kStoreCapacity - 1]));
     const auto calls = host.ControlCalls();
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[2], "normal");
-    EXPECT_EQ(calls[3], "message The following error occured: \r\nError # 9\r\n" + summary.error->description);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "failed 9 " + summary.error->description);
+    EXPECT_EQ(KissErrorMessage(*summary.error),
+              "The following error occured: \r\nError # 9\r\n" + summary.error->description);
 }
 
 // The same frames come out wherever the stream is split.
@@ -346,8 +347,12 @@ TEST(HexByte, TwoUpperCaseDigits) {
 }
 
 TEST(KissErrorMessage, ExactText) {
-    EXPECT_EQ(KissErrorMessage(Error{53, "Cannot open \"x.kss\": No such file or directory"}),
+    const Error error{53, "Cannot open \"x.kss\": No such file or directory"};
+    EXPECT_EQ(KissErrorMessage(error),
               "The following error occured: \r\nError # 53\r\nCannot open \"x.kss\": No such file or directory");
+    // The programs' error stream: the same lines ending in LF.
+    EXPECT_EQ(KissErrorMessage(error, "\n"),
+              "The following error occured: \nError # 53\nCannot open \"x.kss\": No such file or directory");
 }
 
 // Reading from files.
@@ -419,8 +424,7 @@ TEST_F(KissFile, OpenErrorsEndTheReadWithTheirMessage) {
         ASSERT_TRUE(sum.error) << c.path;
         EXPECT_EQ(sum.error->number, c.number);
         EXPECT_EQ(sum.error->description, c.description);
-        EXPECT_EQ(host.calls, (std::vector<std::string>{"wait", "pump", "normal",
-                                                        "message " + KissErrorMessage(*sum.error)}));
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"failed " + std::to_string(c.number) + " " + c.description}));
     }
 }
 

@@ -29,6 +29,10 @@
 #include "decoding/decoder_state.h"
 #include "mklog/log_generator.h"
 #include "privileges.h"
+#include "window_controls.h"
+#include "session/session.h"
+
+using palux::test::Ui;
 
 using palux::MainWindow;
 using namespace palux::reliability;
@@ -116,7 +120,7 @@ struct LogCase {
     QByteArray bytes;
     const char* reason;  // part of the error message; nullptr: read without error
     QList<int> added;    // message numbers of the records the bad file adds
-    std::function<void(MainWindow&)> extraCheck = {};
+    std::function<void(MainWindow&, palux::Session&)> extraCheck = {};
 };
 
 const QByteArray kHighTime = "\xC9t\xE9 23.05.2016 \x80\xFF";  // "Été 23.05.2016 €ÿ" in Windows-1252
@@ -147,9 +151,9 @@ std::vector<LogCase> LogCases() {
          "Frame longer than 512 bytes", {401}},
         {"frame cut off at the end", LogSetup::Bytes,
          Kiss(BeaconFrame(401)) + char(0xC0) + Escaped(BeaconFrame(402)), nullptr, {401},
-         [](MainWindow& w) {
+         [](MainWindow&, palux::Session& session) {
              // Logged, though not decoded.
-             const QStringList lines = w.HexLogText().split('\n', Qt::SkipEmptyParts);
+             const QStringList lines = session.HexLogText().split('\n', Qt::SkipEmptyParts);
              QVERIFY(!lines.isEmpty());
              QVERIFY(lines.last().startsWith(QStringLiteral("00 41 41 ")));
              QCOMPARE(lines.last().size(), 218 * 3);
@@ -161,10 +165,10 @@ std::vector<LogCase> LogCases() {
          {401, 402}},
         {"timestamp with bytes above 127", LogSetup::Bytes, Kiss(StampFrame(kHighTime)) + Kiss(BeaconFrame(401)),
          nullptr, {401},
-         [](MainWindow& w) {
-             w.HScroll1()->setValue(4);
-             QCOMPARE(w.Label4()->text(), QString::fromUtf8("Été 23.05.2016 €ÿ UTC"));
-             QCOMPARE(w.Text1()[0]->text(), QStringLiteral("401"));
+         [](MainWindow& w, palux::Session&) {
+             Ui(w).HScroll1()->setValue(4);
+             QCOMPARE(Ui(w).Label4()->text(), QString::fromUtf8("Été 23.05.2016 €ÿ UTC"));
+             QCOMPARE(Ui(w).Text1()[0]->text(), QStringLiteral("401"));
          }},
     };
 }
@@ -206,6 +210,7 @@ private slots:
 private:
     void MakeWindow(const palux::StartupOptions& options);
     MainWindow& Window() { return *window_; }
+    palux::Session& Sess() { return *session_; }
     // Writes the good log as `name` in the test folder and returns its path.
     QString WriteGoodLog(const QString& name);
     // Checks that records 1..3 are the good log's.
@@ -215,6 +220,7 @@ private:
     void CheckStillUsable();
     bool root_ = false;
     std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<palux::Session> session_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<ScratchFileSystem> scratch_;
     QStringList messages_;
@@ -239,6 +245,7 @@ void BadInputsTest::init() {
 
 void BadInputsTest::cleanup() {
     window_.reset();
+    session_.reset();
     scratch_.reset();
     for (const QString& path : std::as_const(modeChanged_)) {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -247,9 +254,12 @@ void BadInputsTest::cleanup() {
 }
 
 void BadInputsTest::MakeWindow(const palux::StartupOptions& options) {
-    window_ = std::make_unique<MainWindow>(options);
-    window_->SetDisplayLocale(QLocale::c());
-    window_->SetMessageSink([this](const QString& text) { messages_ << text; });
+    window_.reset();
+    session_ = std::make_unique<palux::Session>();
+    session_->SetForms(QLocale::c());
+    palux::StartupOptions withMessages = options;
+    withMessages.showCritical = [this](const QString& text) { messages_ << text; };
+    window_ = std::make_unique<MainWindow>(*session_, withMessages);
 }
 
 QString BadInputsTest::WriteGoodLog(const QString& name) {
@@ -259,7 +269,7 @@ QString BadInputsTest::WriteGoodLog(const QString& name) {
 }
 
 void BadInputsTest::CheckGoodRecordsKept() {
-    const palux::RecordStore& store = Window().Decoder().Store;
+    const palux::RecordStore& store = Sess().Decoder().Store;
     QVERIFY(store.RecordCount >= 3);
     QVERIFY(store.RecordCount <= kStoreCapacity);
     QCOMPARE(StoredNumbers(store).mid(0, 3), kGoodNumbers);
@@ -273,25 +283,25 @@ void BadInputsTest::CheckStillUsable() {
     const QString log = folder + "/after.kss";
     QVERIFY(WriteFileBytes(log, GoodLog({601, 602})));
 
-    Window().OpenLogs({log});
+    Sess().Open({log});
     QCOMPARE(messages_.size(), messagesBefore);
-    QCOMPARE(StoredNumbers(Window().Decoder().Store), (QList<int>{601, 602}));
-    QCOMPARE(Window().HScroll1()->maximum(), 2);
-    QCOMPARE(Window().Text2()->text(), QStringLiteral("#1 / 2"));
-    QCOMPARE(Window().Text1()[0]->text(), QStringLiteral("601"));
-    Window().HScroll1()->setValue(2);
-    QCOMPARE(Window().Text1()[0]->text(), QStringLiteral("602"));
+    QCOMPARE(StoredNumbers(Sess().Decoder().Store), (QList<int>{601, 602}));
+    QCOMPARE(Ui(Window()).HScroll1()->maximum(), 2);
+    QCOMPARE(Ui(Window()).Text2()->text(), QStringLiteral("#1 / 2"));
+    QCOMPARE(Ui(Window()).Text1()[0]->text(), QStringLiteral("601"));
+    Ui(Window()).HScroll1()->setValue(2);
+    QCOMPARE(Ui(Window()).Text1()[0]->text(), QStringLiteral("602"));
     // The spacecraft switch reads the file again: none of its beacons are
     // PALUX-2's, and switching back brings them back.
-    Window().Check2()->click();
-    QCOMPARE(Window().Decoder().Store.RecordCount, 0);
-    QCOMPARE(Window().Text2()->text(), QStringLiteral("#0 / 0"));
-    Window().Check2()->click();
-    QCOMPARE(StoredNumbers(Window().Decoder().Store), (QList<int>{601, 602}));
+    Ui(Window()).Check2()->click();
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 0);
+    QCOMPARE(Ui(Window()).Text2()->text(), QStringLiteral("#0 / 0"));
+    Ui(Window()).Check2()->click();
+    QCOMPARE(StoredNumbers(Sess().Decoder().Store), (QList<int>{601, 602}));
     QCOMPARE(messages_.size(), messagesBefore);
 
-    Window().WriteCSVFile()->trigger();
-    QCOMPARE(Window().Text4()->text(), folder + "/after.csv has been written");
+    Ui(Window()).WriteCSVFile()->trigger();
+    QCOMPARE(Ui(Window()).Text4()->text(), folder + "/after.csv has been written");
     QCOMPARE(FileBytes(folder + "/after.csv").count('\n'), 3);
 }
 
@@ -333,7 +343,7 @@ void BadInputsTest::logs() {
             obeyed = std::make_unique<PermissionBitsObeyed>();
             if (!obeyed->Active()) QSKIP(qPrintable("running as root and cannot give up reading any file: " + obeyed->Problem()));
         }
-        Window().OpenLogs({bad, good});
+        Sess().Open({bad, good});
     }
 
     if (c.reason != nullptr) {
@@ -345,13 +355,13 @@ void BadInputsTest::logs() {
     } else {
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
         // The refresh after the bad file ran: the scroll bar reaches every record.
-        QCOMPARE(Window().HScroll1()->maximum(), Window().Decoder().Store.RecordCount);
+        QCOMPARE(Ui(Window()).HScroll1()->maximum(), Sess().Decoder().Store.RecordCount);
     }
-    QCOMPARE(Window().Text4()->text(), bad);  // the status line names the file read last
-    QCOMPARE(StoredNumbers(Window().Decoder().Store), kGoodNumbers + c.added);
+    QCOMPARE(Ui(Window()).Text4()->text(), bad);  // the status line names the file read last
+    QCOMPARE(StoredNumbers(Sess().Decoder().Store), kGoodNumbers + c.added);
     CheckGoodRecordsKept();
     if (c.extraCheck) {
-        c.extraCheck(Window());
+        c.extraCheck(Window(), Sess());
         if (QTest::currentTestFailed()) return;
     }
 
@@ -372,13 +382,13 @@ void BadInputsTest::fullStore() {
     QVERIFY(WriteFileBytes(big, QByteArray(reinterpret_cast<const char*>(generated.bytes.data()),
                                       static_cast<qsizetype>(generated.bytes.size()))));
 
-    Window().OpenLogs({big});
+    Sess().Open({big});
 
     QCOMPARE(messages_.size(), 1);
     QVERIFY2(StartsWithErrorHeading(messages_.front()), qPrintable(messages_.front()));
     QVERIFY2(messages_.front().contains("\"" + big + "\""), qPrintable(messages_.front()));
     QVERIFY2(messages_.front().contains("store full"), qPrintable(messages_.front()));
-    const palux::RecordStore& store = Window().Decoder().Store;
+    const palux::RecordStore& store = Sess().Decoder().Store;
     QCOMPARE(store.RecordCount, kStoreCapacity);
     for (int r = 1; r <= kStoreCapacity; ++r) {
         const palux::GeneratedBeacon& beacon = generated.beacons[static_cast<std::size_t>(r - 1)];
@@ -388,11 +398,11 @@ void BadInputsTest::fullStore() {
     }
 
     // A pasted line finds the store full too: told on the status line, nothing stored.
-    Window().Text5()->setPlainText(PayloadLine(11));
+    Ui(Window()).Text5()->setPlainText(PayloadLine(11));
     QCOMPARE(store.RecordCount, kStoreCapacity);
-    QVERIFY2(Window().Text4()->text().contains("store full"), qPrintable(Window().Text4()->text()));
+    QVERIFY2(Ui(Window()).Text4()->text().contains("store full"), qPrintable(Ui(Window()).Text4()->text()));
     QCOMPARE(messages_.size(), 1);
-    Window().Text5()->clear();
+    Ui(Window()).Text5()->clear();
 
     CheckStillUsable();
 }
@@ -415,7 +425,7 @@ void BadInputsTest::randomLogs() {
     const QString bad = dir_->filePath("b-random.kss");
     QVERIFY(WriteFileBytes(bad, RandomBytes(kFiftyMegabytes, 20160523 + static_cast<std::uint64_t>(fendEvery), fendEvery)));
 
-    Window().OpenLogs({good, bad});
+    Sess().Open({good, bad});
 
     if (!reason.isEmpty()) {
         QCOMPARE(messages_.size(), 1);
@@ -424,9 +434,9 @@ void BadInputsTest::randomLogs() {
         QVERIFY2(messages_.front().contains(reason), qPrintable(messages_.front()));
     } else {
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
-        QCOMPARE(Window().HScroll1()->maximum(), Window().Decoder().Store.RecordCount);
+        QCOMPARE(Ui(Window()).HScroll1()->maximum(), Sess().Decoder().Store.RecordCount);
     }
-    QCOMPARE(Window().Text4()->text(), bad);
+    QCOMPARE(Ui(Window()).Text4()->text(), bad);
     CheckGoodRecordsKept();
     CheckStillUsable();
 }
@@ -474,23 +484,23 @@ void BadInputsTest::pastedLines() {
     QFETCH(QString, status);
     MakeWindow({dir_->path(), {}});
     const QString good = WriteGoodLog("a-good.kss");
-    Window().OpenLogs({good});
-    StateBesideBuffer expected = BesideBuffer(Window().Decoder());
+    Sess().Open({good});
+    StateBesideBuffer expected = BesideBuffer(Sess().Decoder());
     expected.recordCount += static_cast<int>(added.size());
 
-    Window().Text5()->setPlainText(text);
+    Ui(Window()).Text5()->setPlainText(text);
 
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
-    QCOMPARE(ListItems(Window().List2()), lengths);
-    QCOMPARE(StoredNumbers(Window().Decoder().Store), kGoodNumbers + added);
-    QVERIFY(BesideBuffer(Window().Decoder()) == expected);
+    QCOMPARE(ListItems(Ui(Window()).List2()), lengths);
+    QCOMPARE(StoredNumbers(Sess().Decoder().Store), kGoodNumbers + added);
+    QVERIFY(BesideBuffer(Sess().Decoder()) == expected);
     if (status.isEmpty()) {
-        QCOMPARE(Window().Text4()->text(), good);
+        QCOMPARE(Ui(Window()).Text4()->text(), good);
     } else {
-        QVERIFY2(Window().Text4()->text().contains(status), qPrintable(Window().Text4()->text()));
+        QVERIFY2(Ui(Window()).Text4()->text().contains(status), qPrintable(Ui(Window()).Text4()->text()));
     }
     CheckGoodRecordsKept();
-    Window().Text5()->clear();
+    Ui(Window()).Text5()->clear();
     CheckStillUsable();
 }
 
@@ -529,10 +539,10 @@ void BadInputsTest::confIni() {
     MakeWindow({folder, {}});
 
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
-    QCOMPARE(Window().State().ImagePath, QString(imagePath).replace("%F", folder));
-    QCOMPARE(!Window().Command1()->isHidden(), screenshotShown);
-    QCOMPARE(Window().Decoder().SpacecraftId, palux::kSpacecraftJ);
-    QCOMPARE(Window().Decoder().Store.RecordCount, 0);
+    QCOMPARE(Sess().PictureFolder(), QString(imagePath).replace("%F", folder));
+    QCOMPARE(!Ui(Window()).Command1()->isHidden(), screenshotShown);
+    QCOMPARE(Sess().Decoder().SpacecraftId, palux::kSpacecraftJ);
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 0);
     if (kind == 0) QCOMPARE(FileBytes(conf), content);  // read, never written
     CheckStillUsable();
 }
@@ -584,7 +594,7 @@ void BadInputsTest::outputFiles() {
         QVERIFY(QDir().mkpath(output));
         QVERIFY(WriteFileBytes(output + "/inside.txt", kOldOutput));
     }
-    Window().OpenLogs({log});
+    Sess().Open({log});
     QVERIFY(messages_.isEmpty());
 
     switch (where) {
@@ -610,16 +620,16 @@ void BadInputsTest::outputFiles() {
     }
     const QMap<QString, QByteArray> before = FolderSnapshot(folder);
 
-    (csv ? Window().WriteCSVFile() : Window().WriteTLMFile())->trigger();
+    (csv ? Ui(Window()).WriteCSVFile() : Ui(Window()).WriteTLMFile())->trigger();
 
-    const QString status = Window().Text4()->text();
+    const QString status = Ui(Window()).Text4()->text();
     const QString lead = "Could not write " + output + ": ";
     QVERIFY2(status.startsWith(lead), qPrintable(status));
     QVERIFY2(status.size() > lead.size() + 3, qPrintable(status));  // a reason follows
     QVERIFY2(!status.contains(" has been written"), qPrintable(status));
     QVERIFY(messages_.isEmpty());
     QCOMPARE(FolderSnapshot(folder), before);
-    QCOMPARE(StoredNumbers(Window().Decoder().Store), kGoodNumbers);
+    QCOMPARE(StoredNumbers(Sess().Decoder().Store), kGoodNumbers);
     qInfo("%s", qPrintable(status));
 
     CheckStillUsable();

@@ -16,11 +16,14 @@
 #include <QtTest>
 
 #include "app/main_window.h"
+#include "session/session.h"
+#include "window_controls.h"
 #include "app/run_decoder.h"
 #include "app/screenshot.h"
 #include "privileges.h"
 
 using palux::MainWindow;
+using palux::test::Ui;
 using palux::reliability::ScratchFileSystem;
 using palux::reliability::UsePrivateMounts;
 
@@ -148,12 +151,13 @@ void InstalledPlacesTest::places() {
     MakeProgramFolder(programConf, readOnly);
     if (QTest::currentTestFailed()) return;
 
-    MainWindow window(palux::StartupOptions{ProgramFolder(), {}});
+    palux::Session session;
+    MainWindow window(session, palux::StartupOptions{ProgramFolder(), {}});
 
-    QCOMPARE(window.State().ImagePath, imagePath.replace("%P", ProgramFolder()).replace("%U", Pictures()));
-    QCOMPARE(!window.Command1()->isHidden(), buttonShown);
+    QCOMPARE(session.PictureFolder(), imagePath.replace("%P", ProgramFolder()).replace("%U", Pictures()));
+    QCOMPARE(!Ui(window).Command1()->isHidden(), buttonShown);
     // The pictures folder is made only where it is used.
-    QCOMPARE(QFileInfo(Pictures()).isDir(), window.State().ImagePath == Pictures() + "/");
+    QCOMPARE(QFileInfo(Pictures()).isDir(), session.PictureFolder() == Pictures() + "/");
 }
 
 // The "S" button of an installed program: without the fallback it failed for
@@ -161,9 +165,10 @@ void InstalledPlacesTest::places() {
 void InstalledPlacesTest::pictureOfAnInstalledProgram() {
     MakeProgramFolder(kNoFile, true);
     if (QTest::currentTestFailed()) return;
-    MainWindow window(palux::StartupOptions{ProgramFolder(), {}});
-    window.OpenLogs({QStringLiteral(PALUX_SAMPLE_LOG)});
-    QVERIFY(window.Decoder().Store.RecordCount > 0);
+    palux::Session session;
+    MainWindow window(session, palux::StartupOptions{ProgramFolder(), {}});
+    session.Open({QStringLiteral(PALUX_SAMPLE_LOG)});
+    QVERIFY(session.Decoder().Store.RecordCount > 0);
     QStringList converted;
     palux::ScreenshotPlatformOf(window).startDetached = [&converted](const QString&, const QStringList& arguments) {
         converted << arguments.last();
@@ -172,13 +177,13 @@ void InstalledPlacesTest::pictureOfAnInstalledProgram() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    window.Command1()->click();
+    Ui(window).Command1()->click();
 
     const QString picture = Pictures() + "/palux-sample.bmp";
-    QVERIFY2(QFileInfo(picture).isFile(), qPrintable(window.Text4()->text()));
+    QVERIFY2(QFileInfo(picture).isFile(), qPrintable(Ui(window).Text4()->text()));
     QVERIFY(!QImage(picture, "BMP").isNull());
     QCOMPARE(converted, QStringList{picture});
-    QCOMPARE(window.Text4()->text(), Pictures() + "/palux-sample.png converted and saved");
+    QCOMPARE(Ui(window).Text4()->text(), Pictures() + "/palux-sample.png converted and saved");
     QCOMPARE(QDir(ProgramFolder()).entryList(QDir::Files), QStringList{});
 }
 

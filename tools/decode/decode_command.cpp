@@ -31,16 +31,6 @@
 namespace palux {
 namespace {
 
-// The reader's message for the error stream: its line ends without CR.
-std::string WithoutCarriageReturns(const std::string& text) {
-    std::string line;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') continue;
-        line += text[k];
-    }
-    return line;
-}
-
 std::string Counted(long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -542,7 +532,7 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     QObject::connect(&model, &TelemetryModel::fileRead, [&](int k, const QString&, const KissReadSummary& summary) {
         const std::string& path = order[static_cast<std::size_t>(k)];
         if (summary.error) {
-            err << "palux-decode: " << path << ":\n" << WithoutCarriageReturns(KissErrorMessage(*summary.error)) << "\n";
+            err << "palux-decode: " << path << ":\n" << KissErrorMessage(*summary.error, "\n") << "\n";
         }
         std::optional<long> leftOut;
         if (request.unique) leftOut = writer.leftOut - leftOutBefore;

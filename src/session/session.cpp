@@ -1,0 +1,121 @@
+#include "session/session.h"
+
+#include "export/csv_writer.h"
+#include "export/file_forms.h"
+#include "export/output_names.h"
+#include "export/tlm_report.h"
+#include "paths/local_path.h"
+#include "presentation/record_display.h"
+
+namespace palux {
+
+Session::Session(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<palux::ReadError>();
+    Forward();
+}
+
+Session::~Session() { model_.Disconnect(); }
+
+void Session::Forward() {
+    TelemetryModel* m = &model_;
+    connect(m, &TelemetryModel::recordsReset, this, [this] {
+        // A live link keeps as many hex lines as records.
+        hexLog_.Clear(model_.Live() ? std::size_t{kStoreCapacity} : 0);
+        emit recordsReset();
+    });
+    connect(m, &TelemetryModel::hexLine, this, [this](const QByteArray& line) {
+        hexLog_.Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    });
+    connect(m, &TelemetryModel::recordsAppended, this, &Session::recordsAppended);
+    connect(m, &TelemetryModel::recordsLeft, this, &Session::recordsLeft);
+    connect(m, &TelemetryModel::recordsLoaded, this, &Session::recordsLoaded);
+    connect(m, &TelemetryModel::readStarted, this, &Session::readStarted);
+    connect(m, &TelemetryModel::readFailed, this, &Session::readFailed);
+    connect(m, &TelemetryModel::statusChanged, this, &Session::statusChanged);
+    connect(m, &TelemetryModel::busyChanged, this, &Session::busyChanged);
+    connect(m, &TelemetryModel::eventsDue, this, &Session::eventsDue);
+    connect(m, &TelemetryModel::lineListed, this, &Session::lineListed);
+    connect(m, &TelemetryModel::selectionChanged, this, &Session::selectionChanged);
+    connect(m, &TelemetryModel::linkChanged, this, &Session::linkChanged);
+    connect(m, &TelemetryModel::linkStopped, this, &Session::linkStopped);
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void Session::Empty() { model_.ResetRecords(); }
+
+void Session::Choose(const QStringList& paths) {
+    QStringList absolute;
+    for (const QString& path : paths) absolute << AbsolutePathText(path);
+    model_.SetSelection(absolute);
+}
+
+bool Session::ReadSelection() { return model_.ReadSelection(); }
+
+bool Session::Open(const QStringList& paths) {
+    Empty();
+    Choose(paths);
+    return ReadSelection();
+}
+
+bool Session::SwitchSpacecraft(std::uint8_t spacecraftId) {
+    model_.SetSpacecraft(spacecraftId);
+    return model_.Reread();
+}
+
+void Session::ScanPaste(std::string_view text) { model_.ScanPaste(text); }
+
+// ---------------------------------------------------------------------------
+// Live link
+
+void Session::Connect(const LinkSettings& link) {
+    LiveOptions options;
+    options.link = link;
+    options.timings = places_.timings;
+    options.spacecraftId = model_.Spacecraft();
+    if (places_.log) {
+        options.log = *places_.log;
+    } else {
+        options.log.folder = DefaultLogFolder(places_.confLogPath);
+    }
+    // Empties the store and the selection; the reception log becomes the current file.
+    model_.MakeLink(options).Start();
+}
+
+void Session::Disconnect() { model_.Disconnect(); }
+
+// ---------------------------------------------------------------------------
+// Exports
+
+std::optional<WriteResult> Session::WriteCsv() const {
+    if (state_.CurrentFile.isEmpty()) return std::nullopt;
+    const std::string path = OutputPathFor(LocalBytes(state_.CurrentFile).toStdString(), ".csv");
+    return WriteCsvFile(path, Records(), FieldTableCaptions(), forms_);
+}
+
+std::optional<WriteResult> Session::WriteReport(int record, const EditedTexts& edited) const {
+    if (state_.CurrentFile.isEmpty()) return std::nullopt;
+    const RecordStore& store = Records();
+    const TelemetryRecord* shown = record >= 1 && record <= store.RecordCount ? &store.Record(record) : nullptr;
+    FieldRowTexts rows = ReportRowsOf(shown, FileRegionalSettings(forms_));
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (edited[i]) rows.values[i] = *edited[i];
+    }
+    const std::string path = OutputPathFor(LocalBytes(state_.CurrentFile).toStdString(), ".tlm");
+    return WriteTlmFile(path, rows);
+}
+
+PictureSaveResult Session::SavePicture(const QByteArray& bmp) const {
+    if (state_.CurrentFile.isEmpty()) return {false, QStringLiteral("no input file")};
+    return SavePictureFile(bmp, PicturePath());
+}
+
+FieldRowTexts ReportRowsOf(const TelemetryRecord* record, const RegionalSettings& forms) {
+    if (record) return ReportRows(*record, forms);
+    FieldRowTexts rows = ReportRows(TelemetryRecord{}, forms);
+    rows.values.fill(QString());
+    return rows;
+}
+
+}  // namespace palux

@@ -1,0 +1,205 @@
+// The session driven by its commands and watched through its signals: a
+// selection read in order with the wait cursor and a repaint before each
+// file, a failed read as a typed error, the exports beside the current
+// file (the report with the user's edited texts), the hex log, the
+// spacecraft switch, and a live link from a real TCP server on 127.0.0.1
+// that gives more beacons than the store holds.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "export/csv_writer.h"
+#include "export/file_forms.h"
+#include "export/tlm_report.h"
+#include "hex_dump.h"
+#include "kiss_bytes.h"
+#include "kiss_server.h"
+#include "live_frames.h"
+#include "session/session.h"
+
+namespace palux::test {
+namespace {
+
+const QByteArray kA = BeaconFrameBytes(kSpacecraftJ, 1), kB = BeaconFrameBytes(kSpacecraftJ, 2),
+                 kC = BeaconFrameBytes(kSpacecraftJ, 3);
+const QByteArray kOther = BeaconFrameBytes(kSpacecraftK, 5);
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { session.SetForms(RegionalSettings{QLocale::c(), QLocale::c()}); }
+    QString Log(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        if (!WriteFileBytes(path, bytes)) ADD_FAILURE() << "cannot write " << path.toStdString();
+        return path;
+    }
+    QTemporaryDir dir;
+    Session session;
+};
+
+// The order of the signals that matter to a window, by name.
+class SignalOrder : public QObject {
+public:
+    explicit SignalOrder(Session& s) {
+        connect(&s, &Session::busyChanged, this, [this](bool busy) { names << (busy ? "busy" : "idle"); });
+        connect(&s, &Session::eventsDue, this, [this] { names << "events"; });
+        connect(&s, &Session::readStarted, this, [this](int, const QString&) { names << "started"; });
+        connect(&s, &Session::readFailed, this, [this](const ReadError&) { names << "failed"; });
+        connect(&s, &Session::recordsLoaded, this, [this] { names << "loaded"; });
+    }
+    QStringList names;
+};
+
+TEST_F(SessionTest, OpenReadsInOrderAndReportsAFailedReadAsATypedError) {
+    const QString good = Log("b-good.kss", KissFrames({kA, kOther, kB}));
+    const QString missing = dir.filePath("A-missing.kss");
+    SignalOrder order(session);
+    QSignalSpy failed(&session, &Session::readFailed);
+    QSignalSpy reset(&session, &Session::recordsReset);
+    QSignalSpy selection(&session, &Session::selectionChanged);
+
+    EXPECT_TRUE(session.Open({good, missing}));
+
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(session.Selection(), (QStringList{missing, good}));
+    ASSERT_EQ(selection.size(), 1);
+    // Each file: its start, a repaint, the wait cursor and a repaint; the
+    // failed one gives the normal cursor back before its error.
+    EXPECT_EQ(order.names, (QStringList{"started", "events", "busy", "events", "idle", "failed",
+                                        "started", "events", "busy", "events", "loaded"}));
+    ASSERT_EQ(failed.size(), 1);
+    const ReadError error = failed[0][0].value<ReadError>();
+    EXPECT_EQ(error.path, missing);
+    EXPECT_EQ(error.code, 53);
+    EXPECT_EQ(error.reason, "Cannot open \"" + missing + "\": No such file or directory");
+    EXPECT_EQ(ReadErrorMessage(error), "The following error occured: \r\nError # 53\r\nCannot open \"" + missing +
+                                           "\": No such file or directory");
+    EXPECT_EQ(session.Records().RecordCount, 2);
+    EXPECT_EQ(session.CurrentFile(), good);
+    // Every data frame in the hex log, the other spacecraft's too.
+    EXPECT_EQ(session.HexLogText().toStdString(),
+              HexDumpOf(kA) + "\n" + HexDumpOf(kOther) + "\n" + HexDumpOf(kB) + "\n");
+    session.Empty();
+    EXPECT_TRUE(session.HexLogText().isEmpty());
+    EXPECT_EQ(session.Records().RecordCount, 0);
+}
+
+TEST_F(SessionTest, SpacecraftSwitchReadsTheSelectionAgain) {
+    const QString log = Log("a.kss", KissFrames({kA, kOther, kB}));
+    session.Open({log});
+    QSignalSpy reset(&session, &Session::recordsReset);
+    EXPECT_TRUE(session.SwitchSpacecraft(kSpacecraftK));
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(session.Spacecraft(), kSpacecraftK);
+    ASSERT_EQ(session.Records().RecordCount, 1);
+    EXPECT_EQ(session.Records().Record(1).HexDump, HexDumpOf(kOther));
+}
+
+TEST_F(SessionTest, ExportsNeedAnInputFile) {
+    session.ScanPaste(kA.mid(24).toStdString());  // the beacon as a pasted line
+    EXPECT_EQ(session.Records().RecordCount, 1);
+    EXPECT_FALSE(session.WriteCsv());
+    EXPECT_FALSE(session.WriteReport(1, {}));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(SessionTest, CsvOfAllRecordsBesideTheCurrentFile) {
+    session.Open({Log("pass.1.kss", KissFrames({TextTimestampFrame("2016-10-05 17:49:30"), kA, kB, kC}))});
+    const std::optional<WriteResult> written = session.WriteCsv();
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->ok) << written->reason;
+    EXPECT_EQ(QString::fromStdString(written->path), dir.filePath("pass.csv"));
+    EXPECT_EQ(FileBytes(dir.filePath("pass.csv")).toStdString(),
+              CsvBytes(session.Records(), FieldTableCaptions(), session.Forms()));
+}
+
+TEST_F(SessionTest, ReportOfARecordWithTheUsersEditedTexts) {
+    session.Open({Log("pass.kss", KissFrames({TextTimestampFrame("2016-10-05 17:49:30"), kA, kB}))});
+    EditedTexts edited;
+    edited[4] = QStringLiteral("typed");
+    const std::optional<WriteResult> written = session.WriteReport(2, edited);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->ok) << written->reason;
+
+    FieldRowTexts rows = ReportRowsOf(&session.Records().Record(2), FileRegionalSettings(session.Forms()));
+    EXPECT_EQ(rows.names[0], "Message Number");
+    EXPECT_FALSE(rows.values[0].isEmpty());
+    rows.values[4] = QStringLiteral("typed");
+    EXPECT_EQ(FileBytes(dir.filePath("pass.tlm")).toStdString(), TlmReportBytes(rows));
+    EXPECT_NE(ReportRowsOf(&session.Records().Record(1), session.Forms()).values[0], rows.values[0]);
+
+    // No record shown: names and units, and only what the user typed.
+    ASSERT_TRUE(session.WriteReport(0, edited));
+    const FieldRowTexts empty = ReportRowsOf(nullptr, session.Forms());
+    EXPECT_TRUE(empty.values[0].isEmpty());
+    EXPECT_EQ(empty.units, rows.units);
+}
+
+// Beacons of the selected spacecraft in a log, however many.
+long LogBeaconCount(const QString& path) {
+    class Counter : public BeaconSink {
+    public:
+        std::optional<Error> TakeBeacon(const FrameState&, std::uint64_t) override {
+            ++count;
+            return std::nullopt;
+        }
+        bool WantsHex() const override { return false; }
+        long count = 0;
+    } counter;
+    FrameState frame;
+    NullReaderHost host;
+    LoadKissFile(path.toStdString(), frame, host, counter);
+    return counter.count;
+}
+
+// Distinct beacons: the seed gives each its own values.
+std::vector<QByteArray> Beacons(int count) {
+    std::vector<QByteArray> frames;
+    frames.reserve(static_cast<std::size_t>(count));
+    for (int k = 1; k <= count; ++k) frames.push_back(BeaconFrameBytes(kSpacecraftJ, k));
+    return frames;
+}
+
+TEST_F(SessionTest, LiveLinkKeepsTheNewest10000AndAsManyHexLines) {
+    const int sent = kStoreCapacity + 50;
+    const std::vector<QByteArray> frames = Beacons(sent);
+    ScriptedKissServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Add({{KissFrames(frames)}});
+    LinkPlaces places;
+    places.log = ReceptionLogPlace{QString(), dir.filePath("reception.kss")};
+    places.timings.firstDelayMs = 60000;  // one connection is enough
+    session.SetLinkPlaces(places);
+    QSignalSpy left(&session, &Session::recordsLeft);
+    QSignalSpy reset(&session, &Session::recordsReset);
+
+    LinkSettings link;
+    link.port = server.Port();
+    session.Connect(link);
+    EXPECT_EQ(reset.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.LiveReceived() == sent; }, 60000)) << session.LiveReceived();
+
+    const RecordStore& store = session.Records();
+    EXPECT_EQ(store.RecordCount, kStoreCapacity);
+    EXPECT_EQ(session.LiveLeft(), 50);
+    int leftTotal = 0;
+    for (const auto& args : left) leftTotal += args.at(0).toInt();
+    EXPECT_EQ(leftTotal, 50);
+    EXPECT_EQ(store.Record(1).HexDump, HexDumpOf(frames[50]));
+    EXPECT_EQ(store.Record(kStoreCapacity).HexDump, HexDumpOf(frames.back()));
+    EXPECT_EQ(session.Hex().Lines(), std::size_t(kStoreCapacity));
+    EXPECT_EQ(session.CurrentFile(), dir.filePath("reception.kss"));
+
+    session.Disconnect();
+    // The reception log keeps every frame.
+    EXPECT_EQ(RecordsOfLog(dir.filePath("reception.kss").toStdString()).size(), std::size_t(kStoreCapacity));
+    EXPECT_EQ(LogBeaconCount(dir.filePath("reception.kss")), sent);
+}
+
+}  // namespace
+}  // namespace palux::test
