@@ -385,6 +385,7 @@ bool MainWindow::ApplyConfIni(const QString& path) {
     if (settings.stationLatDeg && settings.stationLonDeg) {
         choices_.Station = GeoPoint{*settings.stationLatDeg, *settings.stationLonDeg};
     }
+    if (settings.tlePath) choices_.TlePath = QString::fromStdString(*settings.tlePath);
     return settings.imagePath.has_value();
 }
 

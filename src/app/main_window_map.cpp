@@ -3,6 +3,7 @@
 #include <QScrollBar>
 
 #include "app/main_window.h"
+#include "decoding/spacecraft.h"
 #include "map/map_window.h"
 
 namespace palux {
@@ -13,6 +14,12 @@ void MainWindow::OnMap() {
         mapWindow_->setAttribute(Qt::WA_DeleteOnClose);
         mapWindow_->SetNumberLocale(Forms().numbers);
         mapWindow_->SetStation(choices_.Station);
+        // The set named like the chosen spacecraft, from TLE_PATH when conf.ini gives one.
+        const std::string_view name = SpacecraftName(session_.Spacecraft());
+        mapWindow_->SetSpacecraftName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        if (!choices_.TlePath.isEmpty()) {
+            if (const auto problem = mapWindow_->LoadTle(choices_.TlePath)) ShowStatus(*problem);
+        }
         connect(mapWindow_, &MapWindow::recordClicked, this, &MainWindow::ShowRecordFromMap);
         FollowOnMap(mapRecord_);
     }

@@ -36,6 +36,7 @@ private slots:
     void clickShowsRecordInMainWindow();
     void newOpenRebuildsMap();
     void stationFromConfIni();
+    void tleFromConfIni();
     void withoutPictureDrawsGraticule();
 
 private:
@@ -180,6 +181,30 @@ void MapWindowTest::stationFromConfIni() {
     auto w = NewWindow("STATION_LAT=48.15\r\nSTATION_LON=11.57\r\n");
     Ui(*w).MnuMap()->trigger();
     QCOMPARE(Ui(*w).Map()->View()->StationCircle().size(), 1u);
+}
+
+// TLE_PATH gives the map its element sets when it opens: the set named like
+// the chosen spacecraft, not the first of the file.
+void MapWindowTest::tleFromConfIni() {
+    QFile tle(dir_->filePath("sets.tle"));
+    QVERIFY(tle.open(QIODevice::WriteOnly));
+    tle.write("PALUX-2\n"
+              "1 99902U 26001B   26340.25000000  .00000800  00000-0  45000-4 0  9991\n"
+              "2 99902  51.6300 200.1000 0004500 120.0000 240.0000 15.50123456 51230\n"
+              "PALUX-1\n"
+              "1 99901U 26001A   26340.50000000  .00001200  00000-0  62000-4 0  9992\n"
+              "2 99901  97.4512 115.2033 0012345  85.4321 274.8123 15.19012345 51230\n");
+    tle.close();
+    {
+        auto w = NewWindow("TLE_PATH=" + QFile::encodeName(tle.fileName()) + "\r\n");
+        Ui(*w).MnuMap()->trigger();
+        QVERIFY(Ui(*w).Map()->CurrentTle().has_value());
+        QCOMPARE(Ui(*w).Map()->CurrentTle()->norad, 99901);
+    }
+    // A file that cannot be read leaves the map without a set.
+    auto w = NewWindow("TLE_PATH=" + QFile::encodeName(dir_->filePath("missing.tle")) + "\r\n");
+    Ui(*w).MnuMap()->trigger();
+    QVERIFY(!Ui(*w).Map()->CurrentTle().has_value());
 }
 
 void MapWindowTest::withoutPictureDrawsGraticule() {
