@@ -15,7 +15,6 @@ packages=(
   qt6-serialport-dev direwolf socat
   qt6-svg-dev poppler-utils
   influxdb
-  python3
   libgeographiclib-dev xplanet-images
   python3-sgp4 python3-skyfield
 )
