@@ -89,7 +89,7 @@ BENCHMARK(BM_HexLog10000Lines)->Unit(benchmark::kMillisecond);
 // refresh, until record 1 is shown and field 0 is drawn in the chart.
 void BM_OpenLog10000Beacons(benchmark::State& st) {
     auto w = NewWindow();
-    w->show();
+    w->window->show();
     const QString path = FullLogPath();
     for (auto _ : st) {
         w->session.Open({path});
@@ -117,7 +117,7 @@ BENCHMARK(BM_ScrollOneRecord)->Unit(benchmark::kMicrosecond);
 // and drawing, for bars and for the line.
 void SelectAndDraw(benchmark::State& st, bool bars) {
     auto w = NewWindow();
-    w->show();
+    w->window->show();
     w->session.Open({FullLogPath()});
     Ui(**w).Check1()->setChecked(bars);
     const auto options = Ui(**w).Option1();
@@ -185,7 +185,7 @@ BENCHMARK(BM_MapBuildAndDraw10000)->Unit(benchmark::kMillisecond);
 void BM_ScrollStepWithMap(benchmark::State& st) {
     auto w = NewWindow();
     w->session.Open({FullLogPath()});
-    w->show();
+    w->window->show();
     Ui(**w).MnuMap()->trigger();
     palux::MapView* view = Ui(**w).Map()->View();
     view->resize(1024, 512);
