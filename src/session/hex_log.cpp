@@ -18,9 +18,10 @@ void HexLog::Append(std::string_view line) {
     if (limit_ > 0 && lengths_.size() > limit_) {
         start_ += lengths_.front();
         lengths_.pop_front();
-        // The lines that left are cut off once they fill half the buffer, so
-        // that each byte is moved at most once on average.
-        if (start_ > text_.size() / 2) {
+        // The lines that left are cut off once they fill an eighth of the
+        // buffer: the buffer stays near the size of the lines held, and each
+        // byte is moved about seven times on its way through.
+        if (start_ > text_.size() / 8) {
             text_.erase(0, start_);
             start_ = 0;
         }
