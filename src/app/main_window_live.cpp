@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -19,12 +20,9 @@ namespace palux {
 namespace {
 constexpr int kLiveRefreshMs = 250;
 
-// A count with a comma between groups of three digits: 10,050.
-QString GroupedCount(qint64 n) {
-    QString digits = QString::number(n);
-    for (qsizetype at = digits.size() - 3; at > (n < 0 ? 1 : 0); at -= 3) digits.insert(at, u',');
-    return digits;
-}
+// A count with a comma between groups of three digits, whatever the
+// system's region: 10,050.
+QString GroupedCount(qint64 n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); }
 }  // namespace
 
 QString NewestShownText(qint64 received) {

@@ -43,7 +43,7 @@ enum class Form {
 };
 
 // One field of a line: its columns (1-based, inclusive), name and range.
-struct FieldSpec {
+struct ColumnField {
     int first;
     int last;
     const char* name;
@@ -55,22 +55,21 @@ struct FieldSpec {
 };
 
 // Line 1 and line 2 fields with numbers.
-constexpr FieldSpec kNorad1{3, 7, "satellite number", Form::Integer, 0, 99999};
-constexpr FieldSpec kEpochYear{19, 20, "epoch year", Form::Integer, 0, 99};
-constexpr FieldSpec kEpochDay{21, 32, "epoch day", Form::Decimal, 1.0, 367.0, false};
-constexpr FieldSpec kNdot{34, 43, "first derivative of the mean motion", Form::PointFraction, -1.0, 1.0};
-constexpr FieldSpec kNddot{45, 52, "second derivative of the mean motion", Form::Exponent, -1.0, 1.0};
-constexpr FieldSpec kBstar{54, 61, "drag term", Form::Exponent, -1.0, 1.0};
-constexpr FieldSpec kEphemeris{63, 63, "ephemeris type", Form::Integer, 0, 9, true, true};
-constexpr FieldSpec kElementSet{65, 68, "element set number", Form::Integer, 0, 9999, true, true};
-constexpr FieldSpec kNorad2{3, 7, "satellite number", Form::Integer, 0, 99999};
-constexpr FieldSpec kInclination{9, 16, "inclination", Form::Decimal, 0.0, 180.0};
-constexpr FieldSpec kRaan{18, 25, "right ascension of the node", Form::Decimal, 0.0, 360.0};
-constexpr FieldSpec kEccentricity{27, 33, "eccentricity", Form::LeadingPoint, 0.0, 1.0, false};
-constexpr FieldSpec kArgPerigee{35, 42, "argument of perigee", Form::Decimal, 0.0, 360.0};
-constexpr FieldSpec kMeanAnomaly{44, 51, "mean anomaly", Form::Decimal, 0.0, 360.0};
-constexpr FieldSpec kMeanMotion{53, 63, "mean motion", Form::Decimal, 0.0, 20.0};
-constexpr FieldSpec kRevolution{64, 68, "revolution number", Form::Integer, 0, 99999, true, true};
+constexpr ColumnField kNorad{3, 7, "satellite number", Form::Integer, 0, 99999};
+constexpr ColumnField kEpochYear{19, 20, "epoch year", Form::Integer, 0, 99};
+constexpr ColumnField kEpochDay{21, 32, "epoch day", Form::Decimal, 1.0, 367.0, false};
+constexpr ColumnField kNdot{34, 43, "first derivative of the mean motion", Form::PointFraction, -1.0, 1.0};
+constexpr ColumnField kNddot{45, 52, "second derivative of the mean motion", Form::Exponent, -1.0, 1.0};
+constexpr ColumnField kBstar{54, 61, "drag term", Form::Exponent, -1.0, 1.0};
+constexpr ColumnField kEphemeris{63, 63, "ephemeris type", Form::Integer, 0, 9, true, true};
+constexpr ColumnField kElementSet{65, 68, "element set number", Form::Integer, 0, 9999, true, true};
+constexpr ColumnField kInclination{9, 16, "inclination", Form::Decimal, 0.0, 180.0};
+constexpr ColumnField kRaan{18, 25, "right ascension of the node", Form::Decimal, 0.0, 360.0};
+constexpr ColumnField kEccentricity{27, 33, "eccentricity", Form::LeadingPoint, 0.0, 1.0, false};
+constexpr ColumnField kArgPerigee{35, 42, "argument of perigee", Form::Decimal, 0.0, 360.0};
+constexpr ColumnField kMeanAnomaly{44, 51, "mean anomaly", Form::Decimal, 0.0, 360.0};
+constexpr ColumnField kMeanMotion{53, 63, "mean motion", Form::Decimal, 0.0, 20.0};
+constexpr ColumnField kRevolution{64, 68, "revolution number", Form::Integer, 0, 99999, true, true};
 
 // Reads a number in the form of its field; nullopt when the text is not one.
 std::optional<double> ReadForm(std::string_view raw, Form form, bool blankOk) {
@@ -139,16 +138,16 @@ struct FieldRead {
     std::string error;
 };
 
-FieldRead ReadField(std::string_view line, const FieldSpec& spec) {
-    const std::string_view raw = line.substr(static_cast<std::size_t>(spec.first - 1),
-                                             static_cast<std::size_t>(spec.last - spec.first + 1));
-    const std::string where = " (columns " + std::to_string(spec.first) + "-" + std::to_string(spec.last) + ")";
-    const auto value = ReadForm(raw, spec.form, spec.blankOk);
-    if (!value) return {0.0, std::string("the ") + spec.name + where + " is not a number: " + Quote(raw)};
-    const bool aboveMax = spec.maxInclusive ? *value > spec.max : *value >= spec.max;
-    if (*value < spec.min || aboveMax) {
-        return {0.0, std::string("the ") + spec.name + where + " " + Number(*value) + " is out of range " +
-                         Number(spec.min) + (spec.maxInclusive ? " to " : " to below ") + Number(spec.max)};
+FieldRead ReadField(std::string_view line, const ColumnField& field) {
+    const std::string_view raw = line.substr(static_cast<std::size_t>(field.first - 1),
+                                             static_cast<std::size_t>(field.last - field.first + 1));
+    const std::string where = " (columns " + std::to_string(field.first) + "-" + std::to_string(field.last) + ")";
+    const auto value = ReadForm(raw, field.form, field.blankOk);
+    if (!value) return {0.0, std::string("the ") + field.name + where + " is not a number: " + Quote(raw)};
+    const bool aboveMax = field.maxInclusive ? *value > field.max : *value >= field.max;
+    if (*value < field.min || aboveMax) {
+        return {0.0, std::string("the ") + field.name + where + " " + Number(*value) + " is out of range " +
+                         Number(field.min) + (field.maxInclusive ? " to " : " to below ") + Number(field.max)};
     }
     return {*value, {}};
 }
@@ -212,20 +211,20 @@ TleParse ParseTle(std::string_view line1In, std::string_view line2In, std::strin
     t.name = std::string(Trim(name));
     // Each field of line 1, then of line 2, in column order.
     struct Slot {
-        const FieldSpec* spec;
+        const ColumnField* field;
         double* value;
     };
     double norad1 = 0, norad2 = 0, year = 0, ephemeris = 0, elementSet = 0, revolution = 0;
-    const Slot line1Fields[] = {{&kNorad1, &norad1},         {&kEpochYear, &year},
+    const Slot line1Fields[] = {{&kNorad, &norad1},         {&kEpochYear, &year},
                                 {&kEpochDay, &t.epochDay},   {&kNdot, &t.meanMotionDot},
                                 {&kNddot, &t.meanMotionDotDot}, {&kBstar, &t.bstar},
                                 {&kEphemeris, &ephemeris},   {&kElementSet, &elementSet}};
-    const Slot line2Fields[] = {{&kNorad2, &norad2},           {&kInclination, &t.inclinationDeg},
+    const Slot line2Fields[] = {{&kNorad, &norad2},           {&kInclination, &t.inclinationDeg},
                                 {&kRaan, &t.raanDeg},          {&kEccentricity, &t.eccentricity},
                                 {&kArgPerigee, &t.argPerigeeDeg}, {&kMeanAnomaly, &t.meanAnomalyDeg},
                                 {&kMeanMotion, &t.meanMotion},  {&kRevolution, &revolution}};
     for (const Slot& s : line1Fields) {
-        FieldRead r = ReadField(line1, *s.spec);
+        FieldRead r = ReadField(line1, *s.field);
         if (!r.error.empty()) return fail(firstLine, r.error);
         *s.value = r.value;
     }
@@ -235,7 +234,7 @@ TleParse ParseTle(std::string_view line1In, std::string_view line2In, std::strin
                                    Quote(line1.substr(7, 1)));
     }
     for (const Slot& s : line2Fields) {
-        FieldRead r = ReadField(line2, *s.spec);
+        FieldRead r = ReadField(line2, *s.field);
         if (!r.error.empty()) return fail(firstLine + 1, r.error);
         *s.value = r.value;
     }
