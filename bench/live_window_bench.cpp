@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "config/app_settings.h"
 #include "app/main_window.h"
 #include "live/live_receiver.h"
 #include "local_tcp.h"
@@ -93,9 +94,9 @@ int main(int argc, char** argv) {
     session.SetLinkPlaces(places);
     palux::LinkSettings link;
     link.port = static_cast<quint16>(port);
-    palux::StartupOptions options{dir.path(), {}};
+    session.Configure(palux::LoadAppSettings(dir.path()), dir.path());
+    palux::StartupOptions options;
     options.showCritical = [](const QString&) {};
-    options.linkIniPath = dir.filePath(QStringLiteral("link.ini"));
     options.linkChooser = [link](QWidget*, const palux::LinkSettings&) { return std::optional(link); };
     palux::MainWindow window(session, options);
     QScrollBar* scroll = window.findChild<QScrollBar*>(QStringLiteral("HScroll1"));

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "config/app_settings.h"
 #include "app/main_window.h"
 #include "session/session.h"
 #include "window_controls.h"
@@ -64,7 +65,8 @@ struct Window {
 
 std::unique_ptr<Window> NewWindow() {
     auto w = std::make_unique<Window>();
-    palux::StartupOptions options{Folder().path(), {}};
+    w->session.Configure(palux::LoadAppSettings(Folder().path()), Folder().path());
+    palux::StartupOptions options;
     options.showCritical = [](const QString&) {};
     w->window = std::make_unique<palux::MainWindow>(w->session, options);
     return w;

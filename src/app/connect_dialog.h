@@ -47,10 +47,4 @@ private:
 using LinkChooser = std::function<std::optional<LinkSettings>(QWidget* parent, const LinkSettings& last)>;
 std::optional<LinkSettings> ChooseLinkInDialog(QWidget* parent, const LinkSettings& last);
 
-// The last link chosen, kept in an ini file (the defaults when there is none).
-LinkSettings LoadLastLink(const QString& iniPath);
-void SaveLastLink(const QString& iniPath, const LinkSettings& link);
-// link.ini in the user's configuration folder for this program.
-QString DefaultLinkIniPath();
-
 }  // namespace palux

@@ -29,11 +29,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "config/app_settings.h"
 #include "app/file_chooser.h"
 #include "app/light_palette.h"
 #include "paths/local_path.h"
-#include "app/user_places.h"
 #include "app/window_fonts.h"
 #include "app/window_layout.h"
 #include "live/live_receiver.h"
@@ -119,8 +117,7 @@ MainWindow::MainWindow(Session& session, const StartupOptions& options, QWidget*
       chooser_(options.fileChooser ? options.fileChooser : std::make_shared<DialogFileChooser>()),
       showCritical_(options.showCritical),
       earthImagePaths_(options.earthImagePaths),
-      linkChooser_(options.linkChooser),
-      linkIniPath_(options.linkIniPath) {
+      linkChooser_(options.linkChooser) {
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -137,7 +134,7 @@ MainWindow::MainWindow(Session& session, const StartupOptions& options, QWidget*
     ConnectControls();
     ConnectSession();
     FixWindowSize();
-    Load(options);
+    Load();
 }
 
 MainWindow::~MainWindow() {
@@ -365,27 +362,18 @@ void MainWindow::FixWindowSize() {
 // ---------------------------------------------------------------------------
 // Start-up
 
-void MainWindow::Load(const StartupOptions& options) {
+void MainWindow::Load() {
     InitCaptions();
-    const QString folder = options.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                           : options.programFolder;
-    const bool imagePathSet = ApplyConfIni(options.confIniPath.isEmpty() ? ConfIniPath(folder) : options.confIniPath);
-    if (!imagePathSet) session_.SetPictureFolder(DefaultPictureFolder(folder));
+    ApplySettings(session_.Settings());
     picture2_->setVisible(false);
 }
 
-bool MainWindow::ApplyConfIni(const QString& path) {
-    const AppSettings settings = ReadAppSettings(path);  // no conf.ini: the defaults stand
-    if (settings.imagePath) session_.SetPictureFolder(QString::fromStdString(*settings.imagePath));
-    LinkPlaces places = session_.Places();
-    places.confLogPath = settings.logPath;
-    session_.SetLinkPlaces(places);
+void MainWindow::ApplySettings(const AppSettings& settings) {
     if (settings.screenshotVisible) command1_->setVisible(*settings.screenshotVisible);
     if (settings.stationLatDeg && settings.stationLonDeg) {
         choices_.Station = GeoPoint{*settings.stationLatDeg, *settings.stationLonDeg};
     }
     if (settings.tlePath) choices_.TlePath = QString::fromStdString(*settings.tlePath);
-    return settings.imagePath.has_value();
 }
 
 void MainWindow::InitCaptions() {

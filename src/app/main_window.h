@@ -45,24 +45,17 @@ class QcpChart;
 class SeriesChart;
 struct WriteResult;
 
-// Where the program looks for conf.ini and what it takes as its own folder,
-// and the window's ways to ask and tell the user, which tests replace.
+// The window's ways to ask and tell the user, which tests replace. What
+// conf.ini says comes from the session (Session::Configure).
 struct StartupOptions {
-    StartupOptions() = default;
-    StartupOptions(QString folder, QString confIni)
-        : programFolder(std::move(folder)), confIniPath(std::move(confIni)) {}
-
-    QString programFolder;  // empty: the folder of the program file
-    QString confIniPath;    // empty: conf.ini in programFolder, else the user's (see config/app_settings.h)
     // Asks for log files to open (null: the open-file dialog).
     std::shared_ptr<FileChooser> fileChooser;
     // Shows the text of a critical message (null: a message box).
     std::function<void(const QString&)> showCritical;
     // Where a map looks for its Earth picture.
     QStringList earthImagePaths = DefaultEarthImagePaths();
-    // The Connect to TNC dialog, and where the last link is kept.
+    // The Connect to TNC dialog.
     LinkChooser linkChooser = ChooseLinkInDialog;
-    QString linkIniPath = DefaultLinkIniPath();
 };
 
 // Title of the program's message boxes.
@@ -101,8 +94,8 @@ private:
     void FixWindowSize();
 
     // Start-up: captions, defaults, conf.ini, the picture box.
-    void Load(const StartupOptions& options);
-    bool ApplyConfIni(const QString& path);  // true when it sets the picture folder
+    void Load();
+    void ApplySettings(const AppSettings& settings);
     void InitCaptions();
 
     // --- The user's actions -------------------------------------------------
@@ -221,7 +214,6 @@ private:
 
     // Live reception.
     LinkChooser linkChooser_;
-    QString linkIniPath_;
     QTimer* liveRefresh_ = nullptr;
     qint64 liveShownReceived_ = -1;  // beacons received when the display was last refreshed
     qint64 liveShownLeft_ = 0;       // records that had left the store then

@@ -31,9 +31,8 @@ QString NewestShownText(qint64 received) {
 }
 
 void MainWindow::OnConnectToTnc() {
-    const std::optional<LinkSettings> link = linkChooser_(this, LoadLastLink(linkIniPath_));
+    const std::optional<LinkSettings> link = linkChooser_(this, session_.LastLink());
     if (!link) return;
-    SaveLastLink(linkIniPath_, *link);
     Disconnect();
     ClearForOpen();
     liveShownReceived_ = -1;
@@ -51,7 +50,7 @@ void MainWindow::OnConnectToTnc() {
     }
     menuDisconnect_->setEnabled(true);
     // The link empties the store and the selection: the reception log
-    // becomes the current file.
+    // becomes the current file. The session keeps it as the last link.
     session_.Connect(*link);
     RefreshLive();
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "config/app_settings.h"
+#include "live/last_link.h"
 #include "paths/local_path.h"
 #include "app/main_window.h"
 #include "palux_version.h"
@@ -22,6 +24,8 @@ int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Sess
     SetApplicationIdentity();
 
     Session session;
+    session.Configure(LoadAppSettings(), QCoreApplication::applicationDirPath());
+    session.SetLastLinkFile(DefaultLinkIniPath());
     MainWindow window(session);
     window.show();
     // From argv rather than arguments(), which would lose the bytes of a

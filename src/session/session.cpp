@@ -4,8 +4,10 @@
 #include "export/file_forms.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
+#include "live/last_link.h"
 #include "paths/local_path.h"
 #include "presentation/record_display.h"
+#include "session/user_places.h"
 
 namespace palux {
 
@@ -41,6 +43,20 @@ void Session::Forward() {
 }
 
 // ---------------------------------------------------------------------------
+// Settings
+
+void Session::Configure(const AppSettings& settings, const QString& programFolder) {
+    settings_ = settings;
+    pictureFolder_ = settings.imagePath ? QString::fromStdString(*settings.imagePath)
+                                        : DefaultPictureFolder(programFolder);
+    places_.confLogPath = settings.logPath;
+}
+
+LinkSettings Session::LastLink() const {
+    return lastLinkFile_.isEmpty() ? LinkSettings{} : LoadLastLink(lastLinkFile_);
+}
+
+// ---------------------------------------------------------------------------
 // Files
 
 void Session::Empty() { model_.ResetRecords(); }
@@ -70,6 +86,7 @@ void Session::ScanPaste(std::string_view text) { model_.ScanPaste(text); }
 // Live link
 
 void Session::Connect(const LinkSettings& link) {
+    if (!lastLinkFile_.isEmpty()) SaveLastLink(lastLinkFile_, link);
     LiveOptions options;
     options.link = link;
     options.timings = places_.timings;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "config/conf_ini.h"
 #include "decoding/field_table.h"
 #include "export/tlm_report.h"
 #include "export/write_result.h"
@@ -65,6 +66,18 @@ public:
     void SetLinkPlaces(const LinkPlaces& places) { places_ = places; }
     const LinkPlaces& Places() const { return places_; }
 
+    // --- Settings ---------------------------------------------------------
+    // Takes conf.ini's settings, read once by the program: the picture
+    // folder (IMAGE_PATH, else DefaultPictureFolder(programFolder)) and the
+    // reception logs' folder (LOG_PATH) follow them; the window and the
+    // features read the rest from Settings().
+    void Configure(const AppSettings& settings, const QString& programFolder);
+    const AppSettings& Settings() const { return settings_; }
+    // Where the last link chosen is kept between runs (empty: nowhere).
+    void SetLastLinkFile(const QString& iniPath) { lastLinkFile_ = iniPath; }
+    // The last link chosen (the defaults when none was kept).
+    LinkSettings LastLink() const;
+
     // --- Files ----------------------------------------------------------
     // Empties the store and the hex log (recordsReset).
     void Empty();
@@ -88,7 +101,7 @@ public:
     // --- Live link --------------------------------------------------------
     // Empties the store and receives from `link`: the newest 10,000 beacons
     // of the selected spacecraft are kept, and as many hex log lines; the
-    // reception log becomes the current file.
+    // reception log becomes the current file. `link` becomes the last link.
     void Connect(const LinkSettings& link);
     // Reads what has arrived, flushes and closes the reception log.
     void Disconnect();
@@ -153,6 +166,8 @@ private:
     HexLog hexLog_;
     RegionalSettings forms_ = SystemRegionalSettings();
     LinkPlaces places_;
+    AppSettings settings_;
+    QString lastLinkFile_;
     QString pictureFolder_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "configured_session.h"
 #include "app/main_window.h"
 #include "chart/series_chart.h"
 #include "presentation/qcp_chart.h"
@@ -50,7 +51,8 @@ private slots:
         QVERIFY(dir_->isValid());
         session_ = std::make_unique<palux::Session>();
         session_->SetForms(QLocale::c());
-        palux::StartupOptions options{dir_->path(), {}};
+        palux::test::ConfigureIn(*session_, dir_->path());
+        palux::StartupOptions options;
         options.showCritical = [](const QString& text) { QFAIL(qPrintable(text)); };
         window_ = std::make_unique<MainWindow>(*session_, options);
         window_->show();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "config/conf_ini.h"
 #include "app/main_window.h"
 #include "map/map_view.h"
@@ -103,7 +104,8 @@ void ConfIniTest::windowAppliesSettings() {
     conf.close();
 
     palux::Session session;
-    palux::MainWindow window(session, palux::StartupOptions{dir.path(), {}});
+    palux::test::ConfigureIn(session, dir.path());
+    palux::MainWindow window(session);
     imagePath.replace("<dir>", dir.path());
     QCOMPARE(session.PictureFolder(), imagePath);
     QCOMPARE(Ui(window).Command1()->isVisibleTo(&window), buttonVisible);
@@ -114,13 +116,15 @@ void ConfIniTest::missingFileLeavesDefaults() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     palux::Session session;
-    palux::MainWindow window(session, palux::StartupOptions{dir.path(), {}});
+    palux::test::ConfigureIn(session, dir.path());
+    palux::MainWindow window(session);
     QCOMPARE(session.PictureFolder(), dir.path() + "/");
     QVERIFY(Ui(window).Command1()->isVisibleTo(&window));
     // An unreadable conf.ini (here a folder of that name) is the same.
     QVERIFY(QDir(dir.path()).mkdir("conf.ini"));
     palux::Session secondSession;
-    palux::MainWindow second(secondSession, palux::StartupOptions{dir.path(), {}});
+    palux::test::ConfigureIn(secondSession, dir.path());
+    palux::MainWindow second(secondSession);
     QCOMPARE(secondSession.PictureFolder(), dir.path() + "/");
     QVERIFY(Ui(second).Command1()->isVisibleTo(&second));
 }
@@ -162,7 +166,8 @@ void ConfIniTest::windowTakesStationOnlyWithBothKeys() {
         conf.write(text);
         conf.close();
         palux::Session session;
-        palux::MainWindow window(session, palux::StartupOptions{dir.path(), {}});
+        palux::test::ConfigureIn(session, dir.path());
+        palux::MainWindow window(session);
         // The map shows the station that conf.ini gives.
         Ui(window).MnuMap()->trigger();
         return Ui(window).Map()->View()->Station();

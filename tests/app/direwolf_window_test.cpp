@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "app/main_window.h"
 #include "direwolf_modem.h"
 #include "live_frames.h"
@@ -58,11 +59,11 @@ void DireWolfWindowTest::init() {
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     // The system's regional settings, as palux-decode has them.
     StartupOptions options;
-    options.programFolder = dir_->path();
     options.showCritical = [this](const QString& text) { messages_ << text; };
-    options.linkIniPath = dir_->filePath(QStringLiteral("link.ini"));
     options.linkChooser = [this](QWidget*, const LinkSettings&) { return std::optional<LinkSettings>(link_); };
     session_ = std::make_unique<palux::Session>();
+    test::ConfigureIn(*session_, dir_->path());
+    session_->SetLastLinkFile(dir_->filePath(QStringLiteral("link.ini")));
     LinkPlaces places;
     places.log = ReceptionLogPlace{QString(), LogPath()};
     session_->SetLinkPlaces(places);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "app/main_window.h"
 #include "app/window_layout.h"
 #include "window_controls.h"
@@ -77,7 +78,8 @@ private:
 void LayoutTest::initTestCase() {
     QVERIFY(dir_.isValid());
     session_ = std::make_unique<palux::Session>();
-    window_ = std::make_unique<MainWindow>(*session_, palux::StartupOptions{dir_.path(), {}});
+    palux::test::ConfigureIn(*session_, dir_.path());
+    window_ = std::make_unique<MainWindow>(*session_);
 }
 
 void LayoutTest::usesLiberationFonts() {

@@ -23,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "app/connect_dialog.h"
+#include "live/last_link.h"
 #include "app/main_window.h"
 #include "live/live_receiver.h"
 #include "live_frames.h"
@@ -118,11 +120,11 @@ private:
 void LiveWindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     StartupOptions options;
-    options.programFolder = dir_->path();
     options.showCritical = [this](const QString& text) { messages_ << text; };
-    options.linkIniPath = dir_->filePath(QStringLiteral("link.ini"));
     options.linkChooser = [this](QWidget* parent, const LinkSettings& last) { return chooseLink_(parent, last); };
     session_ = std::make_unique<palux::Session>();
+    test::ConfigureIn(*session_, dir_->path());
+    session_->SetLastLinkFile(dir_->filePath(QStringLiteral("link.ini")));
     LinkPlaces places;
     places.log = ReceptionLogPlace{QString(), LogPath()};
     session_->SetLinkPlaces(places);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "app/connect_dialog.h"
 #include "app/main_window.h"
 #include "live_frames.h"
@@ -39,8 +40,9 @@ int main(int argc, char** argv) {
     session.SetLinkPlaces(places);
     LinkSettings link;
     link.port = server.serverPort();
-    StartupOptions options{dir.path(), {}};
-    options.linkIniPath = dir.filePath(QStringLiteral("link.ini"));
+    test::ConfigureIn(session, dir.path());
+    session.SetLastLinkFile(dir.filePath(QStringLiteral("link.ini")));
+    StartupOptions options;
     options.linkChooser = [link](QWidget*, const LinkSettings&) { return std::optional<LinkSettings>(link); };
     MainWindow window(session, options);
     window.show();

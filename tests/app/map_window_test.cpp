@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "app/main_window.h"
 #include "map/map_view.h"
 #include "map/map_window.h"
@@ -70,7 +71,8 @@ std::unique_ptr<MainWindow> MapWindowTest::NewWindow(const QByteArray& confIni) 
     }
     sessions_.push_back(std::make_unique<palux::Session>());
     session_ = sessions_.back().get();
-    palux::StartupOptions options{dir_->path(), {}};
+    palux::test::ConfigureIn(*session_, dir_->path());
+    palux::StartupOptions options;
     options.earthImagePaths = {dir_->filePath("no-earth.jpg")};
     options.showCritical = [](const QString& text) { QFAIL(qPrintable(text)); };
     return std::make_unique<MainWindow>(*session_, options);

@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "window_controls.h"
@@ -129,7 +130,8 @@ void PaletteTest::MakeWindow(const QPalette& start) {
     dir_ = std::make_unique<QTemporaryDir>();
     window_.reset();
     session_ = std::make_unique<palux::Session>();
-    window_ = std::make_unique<MainWindow>(*session_, palux::StartupOptions{dir_->path(), {}});
+    palux::test::ConfigureIn(*session_, dir_->path());
+    window_ = std::make_unique<MainWindow>(*session_);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "configured_session.h"
 #include "app/main_window.h"
 #include "session/session.h"
 #include "window_controls.h"
@@ -19,7 +20,7 @@ inline std::unique_ptr<MainWindow> MakeTestWindow(Session& session, const QStrin
                                                   StartupOptions options = {}) {
     session.SetForms(QLocale::c());
     messages.clear();
-    options.programFolder = folder;
+    ConfigureIn(session, folder);
     options.showCritical = [&messages](const QString& text) { messages << text; };
     return std::make_unique<MainWindow>(session, options);
 }

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "app/main_window.h"
 #include "bad_input_files.h"
 #include "live_frames.h"
@@ -208,7 +209,7 @@ private slots:
     void outputFiles();
 
 private:
-    void MakeWindow(const palux::StartupOptions& options);
+    void MakeWindow(const QString& programFolder);
     MainWindow& Window() { return *window_; }
     palux::Session& Sess() { return *session_; }
     // Writes the good log as `name` in the test folder and returns its path.
@@ -253,11 +254,12 @@ void BadInputsTest::cleanup() {
     dir_.reset();
 }
 
-void BadInputsTest::MakeWindow(const palux::StartupOptions& options) {
+void BadInputsTest::MakeWindow(const QString& programFolder) {
     window_.reset();
     session_ = std::make_unique<palux::Session>();
     session_->SetForms(QLocale::c());
-    palux::StartupOptions withMessages = options;
+    palux::test::ConfigureIn(*session_, programFolder);
+    palux::StartupOptions withMessages;
     withMessages.showCritical = [this](const QString& text) { messages_ << text; };
     window_ = std::make_unique<MainWindow>(*session_, withMessages);
 }
@@ -317,7 +319,7 @@ void BadInputsTest::logs_data() {
 void BadInputsTest::logs() {
     QFETCH(int, index);
     const LogCase c = LogCases()[static_cast<std::size_t>(index)];
-    MakeWindow({dir_->path(), {}});
+    MakeWindow(dir_->path());
     const QString good = WriteGoodLog("a-good.kss");
     const QString bad = dir_->filePath("b-bad.kss");  // read after the good one
     switch (c.setup) {
@@ -371,7 +373,7 @@ void BadInputsTest::logs() {
 // 10,001 beacons: records 1 to 10,000 are kept whole, the 10,001st is refused
 // with a message, and the window goes on.
 void BadInputsTest::fullStore() {
-    MakeWindow({dir_->path(), {}});
+    MakeWindow(dir_->path());
     palux::LogOptions options;
     options.seed = 7;
     options.beacons = kStoreCapacity + 1;
@@ -420,7 +422,7 @@ void BadInputsTest::randomLogs_data() {
 void BadInputsTest::randomLogs() {
     QFETCH(int, fendEvery);
     QFETCH(QString, reason);
-    MakeWindow({dir_->path(), {}});
+    MakeWindow(dir_->path());
     const QString good = WriteGoodLog("a-good.kss");
     const QString bad = dir_->filePath("b-random.kss");
     QVERIFY(WriteFileBytes(bad, RandomBytes(kFiftyMegabytes, 20160523 + static_cast<std::uint64_t>(fendEvery), fendEvery)));
@@ -482,7 +484,7 @@ void BadInputsTest::pastedLines() {
     QFETCH(QList<int>, added);
     QFETCH(QStringList, lengths);
     QFETCH(QString, status);
-    MakeWindow({dir_->path(), {}});
+    MakeWindow(dir_->path());
     const QString good = WriteGoodLog("a-good.kss");
     Sess().Open({good});
     StateBesideBuffer expected = BesideBuffer(Sess().Decoder());
@@ -536,7 +538,7 @@ void BadInputsTest::confIni() {
     if (kind == 0) QVERIFY(WriteFileBytes(conf, content));
     if (kind == 2) QVERIFY(QDir().mkpath(conf));
 
-    MakeWindow({folder, {}});
+    MakeWindow(folder);
 
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
     QCOMPARE(Sess().PictureFolder(), QString(imagePath).replace("%F", folder));
@@ -574,7 +576,7 @@ void BadInputsTest::outputFiles() {
     QFETCH(int, place);
     QFETCH(bool, csv);
     const auto where = static_cast<OutputPlace>(place);
-    MakeWindow({dir_->path(), {}});
+    MakeWindow(dir_->path());
     const QString folder = dir_->filePath("logs");
     QVERIFY(QDir().mkpath(folder));
     const QString output = folder + (csv ? "/beacon.csv" : "/beacon.tlm");

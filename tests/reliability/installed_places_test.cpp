@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "configured_session.h"
 #include "app/main_window.h"
 #include "session/session.h"
 #include "window_controls.h"
@@ -152,7 +153,8 @@ void InstalledPlacesTest::places() {
     if (QTest::currentTestFailed()) return;
 
     palux::Session session;
-    MainWindow window(session, palux::StartupOptions{ProgramFolder(), {}});
+    palux::test::ConfigureIn(session, ProgramFolder());
+    MainWindow window(session);
 
     QCOMPARE(session.PictureFolder(), imagePath.replace("%P", ProgramFolder()).replace("%U", Pictures()));
     QCOMPARE(!Ui(window).Command1()->isHidden(), buttonShown);
@@ -166,7 +168,8 @@ void InstalledPlacesTest::pictureOfAnInstalledProgram() {
     MakeProgramFolder(kNoFile, true);
     if (QTest::currentTestFailed()) return;
     palux::Session session;
-    MainWindow window(session, palux::StartupOptions{ProgramFolder(), {}});
+    palux::test::ConfigureIn(session, ProgramFolder());
+    MainWindow window(session);
     session.Open({QStringLiteral(PALUX_SAMPLE_LOG)});
     QVERIFY(session.Decoder().Store.RecordCount > 0);
     QStringList converted;

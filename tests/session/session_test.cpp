@@ -20,6 +20,7 @@
 #include "hex_dump.h"
 #include "kiss_bytes.h"
 #include "kiss_server.h"
+#include "live/last_link.h"
 #include "live_frames.h"
 #include "session/session.h"
 
@@ -199,6 +200,50 @@ TEST_F(SessionTest, LiveLinkKeepsTheNewest10000AndAsManyHexLines) {
     // The reception log keeps every frame.
     EXPECT_EQ(RecordsOfLog(dir.filePath("reception.kss").toStdString()).size(), std::size_t(kStoreCapacity));
     EXPECT_EQ(LogBeaconCount(dir.filePath("reception.kss")), sent);
+}
+
+// conf.ini's settings come in once; the picture folder and the reception
+// logs' folder follow them, and a link that was connected is offered again
+// by the next session on the same file, as after a restart.
+TEST_F(SessionTest, ConfigureTakesTheSettingsAndTheLastLinkOutlivesTheSession) {
+    AppSettings settings;
+    settings.logPath = "/srv/palux logs/";
+    session.Configure(settings, dir.path());
+    EXPECT_EQ(session.PictureFolder(), dir.path() + "/");  // no IMAGE_PATH: the writable program folder
+    EXPECT_EQ(session.Places().confLogPath, settings.logPath);
+    settings.imagePath = "/pictures/";
+    session.Configure(settings, dir.path());
+    EXPECT_EQ(session.PictureFolder(), QString("/pictures/"));
+
+    EXPECT_EQ(session.LastLink().port, LinkSettings{}.port);  // nowhere to keep it: the defaults
+    const QString ini = dir.filePath("link.ini");
+    session.SetLastLinkFile(ini);
+    EXPECT_EQ(session.LastLink().host, LinkSettings{}.host);  // no file yet
+    ScriptedKissServer server;
+    ASSERT_TRUE(server.Listening());
+    LinkPlaces places;
+    places.log = ReceptionLogPlace{QString(), dir.filePath("reception.kss")};
+    session.SetLinkPlaces(places);
+    LinkSettings link;
+    link.port = server.Port();
+    session.Connect(link);
+    session.Disconnect();
+
+    Session next;
+    next.SetLastLinkFile(ini);
+    EXPECT_EQ(next.LastLink().kind, LinkSettings::Kind::Tcp);
+    EXPECT_EQ(next.LastLink().port, server.Port());
+    // A serial link, and a file that holds values no link can use.
+    LinkSettings serial;
+    serial.kind = LinkSettings::Kind::Serial;
+    serial.device = "/dev/ttyUSB0";
+    serial.baud = 19200;
+    SaveLastLink(ini, serial);
+    EXPECT_EQ(next.LastLink().device, serial.device);
+    EXPECT_EQ(next.LastLink().baud, 19200);
+    ASSERT_TRUE(WriteFileBytes(ini, "[link]\nkind=serial\nport=0\nbaud=-5\n"));
+    EXPECT_EQ(next.LastLink().port, LinkSettings{}.port);
+    EXPECT_EQ(next.LastLink().baud, LinkSettings{}.baud);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/user_places.h"
+#include "session/user_places.h"
 
 #include <QDir>
 #include <QFileInfo>
