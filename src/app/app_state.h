@@ -15,7 +15,6 @@ struct WindowChoices {
     int SelectedField = 0;    // the field the chart is asked for
     std::vector<int> ChartFields;  // the fields the chart shows, the asked-for one first
     std::optional<GeoPoint> Station;  // the ground station on the map, from conf.ini
-    QString TlePath;                   // conf.ini TLE_PATH: the map's element sets, read when it opens
 };
 
 }  // namespace palux

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,8 @@
 #include "live/live_receiver.h"
 #include "chart/series_chart.h"
 #include "decoding/frame_decoder.h"
+#include "decoding/spacecraft.h"
+#include "map/orbit_overlay.h"
 #include "presentation/chart_series.h"
 #include "presentation/field_chart.h"
 #include "presentation/qcp_chart.h"
@@ -47,6 +50,10 @@ namespace palux {
 namespace {
 
 const QColor kStatusGrey(128, 128, 128);
+
+double SystemSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 const QColor kSelectedValue(255, 255, 192);  // light yellow
 const QColor kValueWhite = kFormWhite;
 const QColor kSpacecraftBlue(0, 0, 255);
@@ -117,7 +124,8 @@ MainWindow::MainWindow(Session& session, const StartupOptions& options, QWidget*
       chooser_(options.fileChooser ? options.fileChooser : std::make_shared<DialogFileChooser>()),
       showCritical_(options.showCritical),
       earthImagePaths_(options.earthImagePaths),
-      linkChooser_(options.linkChooser) {
+      linkChooser_(options.linkChooser),
+      clock_(options.clock ? options.clock : SystemSeconds) {
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -366,6 +374,10 @@ void MainWindow::Load() {
     InitCaptions();
     ApplySettings(session_.Settings());
     picture2_->setVisible(false);
+    passClock_ = new QTimer(this);
+    passClock_->setInterval(1000);
+    connect(passClock_, &QTimer::timeout, this, &MainWindow::UpdatePassCountdown);
+    UpdatePassCountdown();
 }
 
 void MainWindow::ApplySettings(const AppSettings& settings) {
@@ -373,7 +385,6 @@ void MainWindow::ApplySettings(const AppSettings& settings) {
     if (settings.stationLatDeg && settings.stationLonDeg) {
         choices_.Station = GeoPoint{*settings.stationLatDeg, *settings.stationLonDeg};
     }
-    if (settings.tlePath) choices_.TlePath = QString::fromStdString(*settings.tlePath);
 }
 
 void MainWindow::InitCaptions() {
@@ -540,6 +551,10 @@ void MainWindow::ConnectSession() {
     });
     connect(s, &Session::linkChanged, this, &MainWindow::ScheduleLiveRefresh);
     connect(s, &Session::linkStopped, this, &MainWindow::RefreshLive);
+    connect(s, &Session::passesChanged, this, [this] {
+        if (mapWindow_ && session_.SpacecraftTle()) mapWindow_->SetTle(*session_.SpacecraftTle());
+        UpdatePassCountdown();
+    });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -599,8 +614,32 @@ void MainWindow::PostLoadRefresh() {
 }
 
 void MainWindow::ShowStatus(const QString& text) {
-    text4_->setText(text);
+    statusMessage_ = text;
+    ShowStatusLine();
+}
+
+void MainWindow::ShowStatusLine() {
+    QString line = statusMessage_;
+    if (!passCountdown_.isEmpty()) line = line.isEmpty() ? passCountdown_ : line + QStringLiteral("; ") + passCountdown_;
+    if (line == text4_->text()) return;
+    text4_->setText(line);
     text4_->setCursorPosition(0);
+}
+
+void MainWindow::UpdatePassCountdown() {
+    QString countdown;
+    if (session_.WatchesPasses()) {
+        const double now = clock_();
+        const std::string_view name = SpacecraftName(session_.Spacecraft());
+        countdown = NextPassText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                                 session_.PassesAfter(now), now);
+        if (!passClock_->isActive()) passClock_->start();
+    } else {
+        passClock_->stop();
+    }
+    if (countdown == passCountdown_) return;
+    passCountdown_ = countdown;
+    ShowStatusLine();
 }
 
 // ---------------------------------------------------------------------------

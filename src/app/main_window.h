@@ -56,6 +56,8 @@ struct StartupOptions {
     QStringList earthImagePaths = DefaultEarthImagePaths();
     // The Connect to TNC dialog.
     LinkChooser linkChooser = ChooseLinkInDialog;
+    // Seconds since 1970 UTC for the pass countdown (null: the system clock).
+    std::function<double()> clock;
 };
 
 // Title of the program's message boxes.
@@ -129,6 +131,11 @@ private:
     // restores the normal cursor.
     void PostLoadRefresh();
     void ShowStatus(const QString& text);
+    // The status line: the last message, and the countdown to the next
+    // pass while the session watches passes.
+    void ShowStatusLine();
+    // Finds the countdown again (every second while passes are watched).
+    void UpdatePassCountdown();
     void ShowWritten(const std::optional<WriteResult>& result);
 
     // Open: empties the value boxes (the session empties the store).
@@ -215,6 +222,10 @@ private:
     // Live reception.
     LinkChooser linkChooser_;
     QTimer* liveRefresh_ = nullptr;
+    QTimer* passClock_ = nullptr;
+    std::function<double()> clock_;
+    QString statusMessage_;  // the last message of the status line
+    QString passCountdown_;  // "Next pass of PALUX-1 in 00:42:10, max 63°", or empty
     qint64 liveShownReceived_ = -1;  // beacons received when the display was last refreshed
     qint64 liveShownLeft_ = 0;       // records that had left the store then
 };

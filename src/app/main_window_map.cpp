@@ -14,12 +14,16 @@ void MainWindow::OnMap() {
         mapWindow_->setAttribute(Qt::WA_DeleteOnClose);
         mapWindow_->SetNumberLocale(Forms().numbers);
         mapWindow_->SetStation(choices_.Station);
-        // The set named like the chosen spacecraft, from TLE_PATH when conf.ini gives one.
         const std::string_view name = SpacecraftName(session_.Spacecraft());
         mapWindow_->SetSpacecraftName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        if (!choices_.TlePath.isEmpty()) {
-            if (const auto problem = mapWindow_->LoadTle(choices_.TlePath)) ShowStatus(*problem);
+        // The session's set of the chosen spacecraft (conf.ini's TLE_PATH);
+        // a set the user loads on the map becomes the session's.
+        if (session_.SpacecraftTle()) {
+            mapWindow_->SetTle(*session_.SpacecraftTle());
+        } else if (!session_.TleProblem().isEmpty()) {
+            ShowStatus(session_.TleProblem());
         }
+        connect(mapWindow_, &MapWindow::tleLoaded, this, [this](const Tle& tle) { session_.UseTles({tle}); });
         connect(mapWindow_, &MapWindow::recordClicked, this, &MainWindow::ShowRecordFromMap);
         FollowOnMap(mapRecord_);
     }

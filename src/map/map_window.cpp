@@ -126,18 +126,11 @@ void MapWindow::SetClock(std::function<double()> clock) {
 }
 
 std::optional<QString> MapWindow::LoadTle(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    const TleReadResult read = ReadTles(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    if (read.error) {
-        return QStringLiteral("%1%2: %3")
-            .arg(path)
-            .arg(read.error->line > 0 ? QStringLiteral(" line %1").arg(read.error->line) : QString())
-            .arg(QString::fromStdString(read.error->message));
-    }
+    const TleReadResult read = ReadTleFile(QFile::encodeName(path).toStdString());
+    if (read.error) return QString::fromStdString(TleProblemText(path.toStdString(), *read.error));
     const Tle* chosen = FindTleByName(read.sets, spacecraftName_.toStdString());
     SetTle(chosen != nullptr ? *chosen : read.sets.front());
+    emit tleLoaded(*tle_);
     return std::nullopt;
 }
 

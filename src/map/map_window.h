@@ -56,7 +56,8 @@ public:
     void SetNumberLocale(const QLocale& locale);
 
     // Reads an element set file and shows the set named like the
-    // spacecraft (else the first); the error text when it cannot.
+    // spacecraft (else the first), reporting it by tleLoaded; the error
+    // text when it cannot.
     std::optional<QString> LoadTle(const QString& path);
     void SetTle(const Tle& tle);
     // The spacecraft whose set is chosen from a file: "PALUX-1" at first.
@@ -76,6 +77,8 @@ public:
 signals:
     // A point on the map was clicked.
     void recordClicked(int record);
+    // The user loaded this element set from a file.
+    void tleLoaded(palux::Tle tle);
 
 private:
     void ChooseTleFile();

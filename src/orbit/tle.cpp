@@ -1,6 +1,10 @@
 #include "orbit/tle.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -336,6 +340,25 @@ const Tle* FindTleByNorad(const std::vector<Tle>& sets, int norad) {
         if (t.norad == norad) return &t;
     }
     return nullptr;
+}
+
+const Tle* FindSpacecraftTle(const std::vector<Tle>& sets, std::string_view name, std::optional<std::uint32_t> norad) {
+    return norad ? FindTleByNorad(sets, static_cast<int>(*norad)) : FindTleByName(sets, name);
+}
+
+TleReadResult ReadTleFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {{}, TleError{0, std::string("cannot be read: ") + std::strerror(errno)}};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return {{}, TleError{0, std::string("cannot be read: ") + std::strerror(errno)}};
+    return ReadTles(text.str());
+}
+
+std::string TleProblemText(std::string_view path, const TleError& error) {
+    std::string text(path);
+    if (error.line > 0) text += " line " + std::to_string(error.line);
+    return text + ": " + error.message;
 }
 
 }  // namespace palux

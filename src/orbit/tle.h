@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,5 +77,15 @@ TleReadResult ReadTles(std::string_view text, TleChecks checks = {});
 // The set of a text whose title or NORAD number matches; nullptr when none.
 const Tle* FindTleByName(const std::vector<Tle>& sets, std::string_view name);
 const Tle* FindTleByNorad(const std::vector<Tle>& sets, int norad);
+// The set of a spacecraft: the one with its NORAD number when that is known,
+// else the one titled with its name; nullptr when none fits.
+const Tle* FindSpacecraftTle(const std::vector<Tle>& sets, std::string_view name, std::optional<std::uint32_t> norad);
+
+// All element sets of the file at `path` (the bytes of a local path). A file
+// that cannot be read gives an error at line 0 that says why.
+TleReadResult ReadTleFile(const std::string& path);
+// "sets.tle line 2: the checksum is 2 but the line ends in 3"; for an error
+// at line 0 "sets.tle: " and the message.
+std::string TleProblemText(std::string_view path, const TleError& error);
 
 }  // namespace palux

@@ -4,7 +4,9 @@
 #include "export/file_forms.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
+#include "decoding/spacecraft.h"
 #include "live/last_link.h"
+#include "orbit/tle.h"
 #include "paths/local_path.h"
 #include "presentation/record_display.h"
 #include "session/user_places.h"
@@ -50,6 +52,34 @@ void Session::Configure(const AppSettings& settings, const QString& programFolde
     pictureFolder_ = settings.imagePath ? QString::fromStdString(*settings.imagePath)
                                         : DefaultPictureFolder(programFolder);
     places_.confLogPath = settings.logPath;
+    tleProblem_.clear();
+    std::vector<Tle> sets;
+    if (settings.tlePath) {
+        TleReadResult read = ReadTleFile(*settings.tlePath);
+        if (read.error) {
+            tleProblem_ = QString::fromStdString(TleProblemText(*settings.tlePath, *read.error));
+        } else {
+            sets = std::move(read.sets);
+        }
+    }
+    UseTles(std::move(sets));
+}
+
+void Session::UseTles(std::vector<Tle> sets) {
+    tleSets_ = std::move(sets);
+    ChooseSpacecraftTle();
+}
+
+void Session::ChooseSpacecraftTle() {
+    const std::string_view name = SpacecraftName(model_.Spacecraft());
+    const Tle* chosen = FindSpacecraftTle(tleSets_, name, settings_.For(model_.Spacecraft()).noradId);
+    if (chosen == nullptr && tleSets_.size() == 1) chosen = &tleSets_.front();
+    std::optional<GeoPosition> station;
+    if (settings_.stationLatDeg && settings_.stationLonDeg) {
+        station = GeoPosition{*settings_.stationLatDeg, *settings_.stationLonDeg, settings_.stationHeightM.value_or(0.0)};
+    }
+    passWatch_.Set(chosen != nullptr ? std::optional<Tle>(*chosen) : std::nullopt, station);
+    emit passesChanged();
 }
 
 LinkSettings Session::LastLink() const {
@@ -77,6 +107,7 @@ bool Session::Open(const QStringList& paths) {
 
 bool Session::SwitchSpacecraft(std::uint8_t spacecraftId) {
     model_.SetSpacecraft(spacecraftId);
+    ChooseSpacecraftTle();
     return model_.Reread();
 }
 

@@ -19,6 +19,7 @@
 #include "model/telemetry_model.h"
 #include "presentation/regional_settings.h"
 #include "session/hex_log.h"
+#include "session/pass_watch.h"
 #include "session/picture_name.h"
 
 namespace palux {
@@ -77,6 +78,23 @@ public:
     void SetLastLinkFile(const QString& iniPath) { lastLinkFile_ = iniPath; }
     // The last link chosen (the defaults when none was kept).
     LinkSettings LastLink() const;
+
+    // --- Orbit ------------------------------------------------------------
+    // The element set of the chosen spacecraft: from conf.ini's TLE_PATH,
+    // read by Configure, or from a file the user loaded. With the station of
+    // conf.ini it gives the passes over the station.
+    const std::optional<Tle>& SpacecraftTle() const { return passWatch_.CurrentTle(); }
+    // Why TLE_PATH gave no set ("sets.tle line 2: ..."); empty when it did
+    // or when conf.ini names no file.
+    const QString& TleProblem() const { return tleProblem_; }
+    // Takes the sets of an element set file; the chosen spacecraft's set is
+    // the one with its NORAD_ID, else the one named like it, else the only
+    // one (passesChanged).
+    void UseTles(std::vector<Tle> sets);
+    // Whether passes can be found: a set and a station.
+    bool WatchesPasses() const { return passWatch_.CurrentTle() && passWatch_.Station(); }
+    // The passes that end after `nowUnix` within the next two days.
+    const std::vector<Pass>& PassesAfter(double nowUnix) { return passWatch_.PassesAfter(nowUnix); }
 
     // --- Files ----------------------------------------------------------
     // Empties the store and the hex log (recordsReset).
@@ -157,9 +175,12 @@ signals:
     void linkChanged();
     // The live link has stopped; Live() still answers until this returns.
     void linkStopped();
+    // The element set or the station changed: passes are to be found again.
+    void passesChanged();
 
 private:
     void Forward();
+    void ChooseSpacecraftTle();
 
     ReadingState state_;
     TelemetryModel model_{state_};
@@ -169,6 +190,9 @@ private:
     AppSettings settings_;
     QString lastLinkFile_;
     QString pictureFolder_;
+    std::vector<Tle> tleSets_;
+    QString tleProblem_;
+    PassWatch passWatch_;
 };
 
 // The report rows of `record` (ReportRows), or with empty values without one.

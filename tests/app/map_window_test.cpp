@@ -1,9 +1,11 @@
 // The map window beside the main window: the "Map" command, the highlight
 // following the record shown, a click on the map showing its record, the
 // station from conf.ini and the map read again after a new Open.
+#include <functional>
 #include <memory>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,10 @@
 #include "configured_session.h"
 #include "app/main_window.h"
 #include "map/map_view.h"
+#include "map/orbit_overlay.h"
+#include "orbit/earth_frame.h"
+#include "orbit/passes.h"
+#include "orbit/tle.h"
 #include "map/map_window.h"
 #include "mklog/log_generator.h"
 #include "presentation/record_display.h"
@@ -38,13 +44,14 @@ private slots:
     void newOpenRebuildsMap();
     void stationFromConfIni();
     void tleFromConfIni();
+    void passCountdownOnTheStatusLine();
     void withoutPictureDrawsGraticule();
 
 private:
     // A generated log of `beacons` beacons of PALUX-1 with GPS fixes.
     QString Log(const QString& name, long beacons);
     // A window on a session of its own, the newest of session_.
-    std::unique_ptr<MainWindow> NewWindow(const QByteArray& confIni = {});
+    std::unique_ptr<MainWindow> NewWindow(const QByteArray& confIni = {}, std::function<double()> clock = {});
     std::vector<std::unique_ptr<palux::Session>> sessions_;
     palux::Session* session_ = nullptr;
 
@@ -64,7 +71,7 @@ QString MapWindowTest::Log(const QString& name, long beacons) {
     return file.fileName();
 }
 
-std::unique_ptr<MainWindow> MapWindowTest::NewWindow(const QByteArray& confIni) {
+std::unique_ptr<MainWindow> MapWindowTest::NewWindow(const QByteArray& confIni, std::function<double()> clock) {
     if (!confIni.isEmpty()) {
         QFile conf(dir_->filePath("conf.ini"));
         if (conf.open(QIODevice::WriteOnly)) conf.write(confIni);
@@ -75,6 +82,7 @@ std::unique_ptr<MainWindow> MapWindowTest::NewWindow(const QByteArray& confIni) 
     palux::StartupOptions options;
     options.earthImagePaths = {dir_->filePath("no-earth.jpg")};
     options.showCritical = [](const QString& text) { QFAIL(qPrintable(text)); };
+    options.clock = std::move(clock);
     return std::make_unique<MainWindow>(*session_, options);
 }
 
@@ -207,6 +215,49 @@ void MapWindowTest::tleFromConfIni() {
     auto w = NewWindow("TLE_PATH=" + QFile::encodeName(dir_->filePath("missing.tle")) + "\r\n");
     Ui(*w).MnuMap()->trigger();
     QVERIFY(!Ui(*w).Map()->CurrentTle().has_value());
+}
+
+// With an element set and a station, the status line counts down to the next
+// pass of the chosen spacecraft, after the last message, as the clock runs;
+// a set loaded on the map becomes the one counted down to.
+void MapWindowTest::passCountdownOnTheStatusLine() {
+    const QString sets = QStringLiteral(PALUX_ORBIT_TEST_DATA "/palux.tle");
+    double now = 1796565600.0;  // 2026-12-06 14:00 UTC, near the sets' epochs
+    auto w = NewWindow("TLE_PATH=" + QFile::encodeName(sets) + "\r\nSTATION_LAT=48.15\r\nSTATION_LON=11.57\r\n",
+                       [&now] { return now; });
+    const auto expected = [&now, &sets](int norad, const QString& name) {
+        const palux::TleReadResult read = palux::ReadTleFile(QFile::encodeName(sets).toStdString());
+        const palux::Sgp4 sgp4(*palux::FindTleByNorad(read.sets, norad));
+        return palux::NextPassText(
+            name, palux::FindPasses(sgp4, palux::MakeStation({48.15, 11.57, 0.0}), {now, now + 48 * 3600.0, 0.0}),
+            now);
+    };
+    QVERIFY(expected(99901, "PALUX-1").startsWith("Next pass of PALUX-1 in "));
+    QCOMPARE(Ui(*w).Text4()->text(), expected(99901, "PALUX-1"));
+
+    now += 125.0;
+    QTRY_COMPARE_WITH_TIMEOUT(Ui(*w).Text4()->text(), expected(99901, "PALUX-1"), 3000);
+
+    // The other spacecraft has a set of its own; a message keeps the countdown after it.
+    QVERIFY(session_->Open({Log("pass.kss", 3)}));
+    Ui(*w).Check2()->click();
+    QTRY_VERIFY(Ui(*w).Text4()->text().endsWith(expected(99902, "PALUX-2")));
+    Ui(*w).WriteTLMFile()->trigger();
+    const QString line = Ui(*w).Text4()->text();
+    QVERIFY2(line.endsWith("; " + expected(99902, "PALUX-2")) && !line.startsWith("Next pass"), qPrintable(line));
+
+    // A file of one set loaded on the map: its set is counted down to.
+    QFile one(dir_->filePath("one.tle"));
+    QVERIFY(one.open(QIODevice::WriteOnly));
+    one.write("PALUX-1\n"
+              "1 99901U 26001A   26340.50000000  .00001200  00000-0  62000-4 0  9992\n"
+              "2 99901  97.4512 115.2033 0012345  85.4321 274.8123 15.19012345 51230\n");
+    one.close();
+    Ui(*w).MnuMap()->trigger();
+    QCOMPARE(Ui(*w).Map()->CurrentTle()->norad, 99902);
+    QVERIFY(!Ui(*w).Map()->LoadTle(one.fileName()));
+    QCOMPARE(session_->SpacecraftTle()->norad, 99901);
+    QTRY_VERIFY(Ui(*w).Text4()->text().endsWith(expected(99901, "PALUX-2")));
 }
 
 void MapWindowTest::withoutPictureDrawsGraticule() {

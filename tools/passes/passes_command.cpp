@@ -2,9 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "decoding/decoder_state.h"
 #include "decoding/spacecraft.h"
@@ -33,15 +31,6 @@ std::string Azimuth(double deg) {
     return Format("%.2f", rounded);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return s.str();
-}
-
 // The name a set of spacecraft n has when the file names it ("PALUX-1").
 std::string SpacecraftName(int n) { return std::string(kSpacecraftTable[static_cast<std::size_t>(n - 1)].name); }
 
@@ -61,7 +50,7 @@ const Tle* ChooseSet(const std::vector<Tle>& sets, const PassesRequest& r, const
     }
     if (sets.size() > 1 && r.spacecraft) {
         const auto& id = env.noradIds[static_cast<std::size_t>(*r.spacecraft - 1)];
-        const Tle* t = id ? FindTleByNorad(sets, static_cast<int>(*id)) : FindTleByName(sets, SpacecraftName(*r.spacecraft));
+        const Tle* t = FindSpacecraftTle(sets, SpacecraftName(*r.spacecraft), id);
         if (t == nullptr) {
             error = "no element set of " + SpacecraftName(*r.spacecraft) + " in " + path +
                     (id ? " (conf.ini NORAD_ID_PALUX" + std::to_string(*r.spacecraft) + "=" + std::to_string(*id) + ")"
@@ -197,15 +186,10 @@ int RunPasses(const PassesRequest& r, const PassesEnvironment& env, std::string&
         err += "palux-passes: --tle FILE is needed (or TLE_PATH in conf.ini)\n";
         return kExitUsage;
     }
-    const std::optional<std::string> text = ReadFile(*path);
-    if (!text) {
-        err += "palux-passes: cannot read " + *path + "\n";
-        return kExitInput;
-    }
-    const TleReadResult sets = ReadTles(*text);
+    const TleReadResult sets = ReadTleFile(*path);
     if (sets.error) {
-        err += "palux-passes: " + *path + (sets.error->line > 0 ? " line " + std::to_string(sets.error->line) : "") +
-               ": " + sets.error->message + "\n";
+        err += "palux-passes: " + (sets.error->line == 0 ? "cannot read " + *path : TleProblemText(*path, *sets.error)) +
+               "\n";
         return kExitInput;
     }
     std::string error;
