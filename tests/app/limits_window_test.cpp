@@ -344,12 +344,16 @@ void LimitsWindowTest::aLinkWithoutBeaconsGoesStale() {
     peer.Write(Beacons(1));
     QTRY_COMPARE(session_->LiveReceived(), qint64{1});
     QCOMPARE(markers(), 0);
+    QTRY_COMPARE(Ui(*window_).Text2()->text(), QString("#1 / 1"));
     QTRY_VERIFY(!Ui(*window_).Text4()->text().startsWith("No beacon"));
     now = now.addSecs(25 * 60);
     session_->CheckStale();
     QCOMPARE(Ui(*window_).Text4()->text().section("; ", 0, 0),
              QString("No beacon of PALUX-1 for 20 minutes (last at 2026-12-13 12:20:00 UTC)"));
     QCOMPARE(markers(), kFieldCount);
+    if (const QString folder = qEnvironmentVariable("PALUX_LIMITS_PICTURES"); !folder.isEmpty()) {
+        QVERIFY(window_->grab().save(folder + "/limits-window-stale.png"));
+    }
     Ui(*window_).MenuDisconnect()->trigger();
     QCOMPARE(markers(), 0);
 }
