@@ -24,6 +24,7 @@ namespace {
 
 const QColor kSelectedBox(255, 255, 192);  // as the selected field's box
 const QColor kPlainBox = kFormWhite;
+constexpr int kLimitsViewLiveMs = 250;
 
 }  // namespace
 
@@ -94,7 +95,9 @@ void MainWindow::StyleValueBoxes() {
 void MainWindow::ScheduleLimitsView() {
     if (limitsViewDue_) return;
     limitsViewDue_ = true;
-    QTimer::singleShot(0, this, [this] {
+    // While connected, as often as the live display: the events' list is
+    // built anew each time.
+    QTimer::singleShot(session_.Live() ? kLimitsViewLiveMs : 0, this, [this] {
         limitsViewDue_ = false;
         RefreshLimitsView();
     });

@@ -354,6 +354,11 @@ void LimitsWindowTest::aLinkWithoutBeaconsGoesStale() {
     if (const QString folder = qEnvironmentVariable("PALUX_LIMITS_PICTURES"); !folder.isEmpty()) {
         QVERIFY(window_->grab().save(folder + "/limits-window-stale.png"));
     }
+    // Beacons checked as they arrive: seed 4 brings 40140, RED_HIGH.
+    peer.Write(Beacons(3, 3));
+    QTRY_COMPARE(session_->LiveReceived(), qint64{4});
+    QCOMPARE(session_->Alarms().UnacknowledgedRed(), 1);
+    QTRY_COMPARE(window_->findChild<QAction*>("MnuLimits")->text(), QString("Limits (1)"));
     Ui(*window_).MenuDisconnect()->trigger();
     QCOMPARE(markers(), 0);
 }
