@@ -112,8 +112,8 @@ void MainWindow::RefreshLimitsView() {
 
 void MainWindow::OnLimits() {
     if (!limitsWindow_) {
+        // Kept when closed (hidden), and shown again by the next command.
         limitsWindow_ = new LimitsWindow(this);
-        limitsWindow_->setAttribute(Qt::WA_DeleteOnClose);
         connect(limitsWindow_, &LimitsWindow::acknowledgeRequested, &session_,
                 [this](const std::vector<std::size_t>& entries) { session_.Acknowledge(entries); });
         connect(limitsWindow_, &LimitsWindow::acknowledgeAllRequested, &session_, [this] { session_.AcknowledgeAll(); });

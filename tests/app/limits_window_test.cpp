@@ -260,6 +260,9 @@ void LimitsWindowTest::limitsMenuOpensTheWindowAndAcknowledgeCounts() {
     view->close();
     limits->trigger();
     QCOMPARE(window_->findChildren<LimitsWindow*>().size(), 1);
+    QTest::qWait(20);  // nothing is left to delete it afterwards
+    QCOMPARE(window_->findChildren<LimitsWindow*>().size(), 1);
+    QVERIFY(window_->findChild<LimitsWindow*>()->isVisible());
 }
 
 void LimitsWindowTest::nextAlarmMovesTheScrollBar() {
