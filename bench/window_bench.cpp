@@ -1,17 +1,23 @@
 // The main window's share of reading a log: the session's hex log of 10,000 frames,
 // a whole Open of a 10,000-beacon log, and stepping through records; the
-// map of 10,000 records.
+// map of 10,000 records. With limits on every field that can have them (81
+// of the 95), the same Open and scroll steps (the target: limits add at
+// most 2 ms to a refresh).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -21,6 +27,7 @@
 #include "session/session.h"
 #include "window_controls.h"
 #include "decoding/decoder_state.h"
+#include "limits/limits_file.h"
 #include "map/map_view.h"
 #include "map/map_window.h"
 #include "presentation/qcp_chart.h"
@@ -63,9 +70,41 @@ struct Window {
     palux::MainWindow& operator*() { return *window; }
 };
 
-std::unique_ptr<Window> NewWindow() {
+std::unique_ptr<palux::DecoderState> FullStore();
+
+// Limits on every field that can have them, at the 10th, 30th, 70th and
+// 90th percentile of the field's values in the full log: as the scroll bar
+// steps, many boxes change state.
+const QString& AllLimitsPath() {
+    static const QString path = [] {
+        const auto state = FullStore();
+        std::string text = "field,red_low,yellow_low,yellow_high,red_high,persistence\n";
+        for (int f = 0; f < palux::kFieldCount; ++f) {
+            if (!palux::IsNumericField(f)) continue;
+            std::vector<double> values;
+            for (int n = 1; n <= state->Store.RecordCount; ++n) {
+                const double v = state->Store.Record(n).Value[static_cast<std::size_t>(f)];
+                if (!std::isnan(v)) values.push_back(v);
+            }
+            std::sort(values.begin(), values.end());
+            const auto at = [&](double q) {
+                return values.empty() ? 0.0 : values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1))];
+            };
+            char line[256];
+            std::snprintf(line, sizeof line, ",%.17g,%.17g,%.17g,%.17g,\n", at(0.1), at(0.3), at(0.7), at(0.9));
+            text += std::string(palux::kFieldTable[static_cast<std::size_t>(f)].caption) + line;
+        }
+        return WriteFile("all-limits.csv", std::vector<std::uint8_t>(text.begin(), text.end()));
+    }();
+    return path;
+}
+
+std::unique_ptr<Window> NewWindow(bool withLimits = false) {
     auto w = std::make_unique<Window>();
-    w->session.Configure(palux::LoadAppSettings(Folder().path()), Folder().path());
+    palux::AppSettings settings = palux::LoadAppSettings(Folder().path());
+    if (withLimits) settings.spacecraft[0].limitsPath = QFile::encodeName(AllLimitsPath()).toStdString();
+    w->session.Configure(settings, Folder().path());
+    if (withLimits && w->session.Limits().fields.size() < 80) std::abort();
     palux::StartupOptions options;
     options.showCritical = [](const QString&) {};
     w->window = std::make_unique<palux::MainWindow>(w->session, options);
@@ -89,8 +128,8 @@ BENCHMARK(BM_HexLog10000Lines)->Unit(benchmark::kMillisecond);
 
 // File > Open of one log of 10,000 beacons: reading, hex log, post-load
 // refresh, until record 1 is shown and field 0 is drawn in the chart.
-void BM_OpenLog10000Beacons(benchmark::State& st) {
-    auto w = NewWindow();
+void OpenLog(benchmark::State& st, bool withLimits) {
+    auto w = NewWindow(withLimits);
     w->window->show();
     const QString path = FullLogPath();
     for (auto _ : st) {
@@ -98,8 +137,12 @@ void BM_OpenLog10000Beacons(benchmark::State& st) {
         Ui(**w).Chart()->Redraw();
         if (w->session.Decoder().Store.RecordCount != 10000) st.SkipWithError("not every beacon was read");
     }
+    if (withLimits) st.counters["events"] = static_cast<double>(w->session.Alarms().entries.size());
 }
+void BM_OpenLog10000Beacons(benchmark::State& st) { OpenLog(st, false); }
+void BM_OpenLog10000BeaconsLimits(benchmark::State& st) { OpenLog(st, true); }
 BENCHMARK(BM_OpenLog10000Beacons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLog10000BeaconsLimits)->Unit(benchmark::kMillisecond);
 
 // One step of the record scroll bar: counter and ShowRecord into the 95
 // value boxes.
@@ -114,6 +157,31 @@ void BM_ScrollOneRecord(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_ScrollOneRecord)->Unit(benchmark::kMicrosecond);
+
+// A whole refresh of the shown window by one scroll step: the value boxes
+// written (and with limits styled) and the client area painted, without and
+// with limits on all 81 fields that can have them. `boxes` counts the boxes
+// in an alarm state on the last record shown.
+void ScrollAndPaint(benchmark::State& st, bool withLimits) {
+    auto w = NewWindow(withLimits);
+    w->window->show();
+    w->session.Open({FullLogPath()});
+    QScrollBar* scroll = Ui(**w).HScroll1();
+    QWidget* client = Ui(**w).ClientArea();
+    int position = 1;
+    for (auto _ : st) {
+        position = position % 10000 + 1;
+        scroll->setValue(position);
+        client->repaint();
+    }
+    int styled = 0;
+    for (const QLineEdit* box : Ui(**w).Text1()) styled += box->toolTip().isEmpty() ? 0 : 1;
+    st.counters["boxes"] = styled;
+}
+void BM_RefreshScrollStep(benchmark::State& st) { ScrollAndPaint(st, false); }
+void BM_RefreshScrollStepLimits(benchmark::State& st) { ScrollAndPaint(st, true); }
+BENCHMARK(BM_RefreshScrollStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefreshScrollStepLimits)->Unit(benchmark::kMicrosecond);
 
 // Selecting a field in the window with 10,000 records: highlight, PlotField
 // and drawing, for bars and for the line.

@@ -332,6 +332,13 @@ void MainWindow::BuildMenus() {
     mnuInfo_->setObjectName(QStringLiteral("MnuInfo"));
     mnuMap_ = bar->addAction(QStringLiteral("Map"));
     mnuMap_->setObjectName(QStringLiteral("MnuMap"));
+    // On the bar once a limits file is in force (ShowLimitsCommands).
+    mnuLimits_ = new QAction(LimitsWindow::MenuText(0), this);
+    mnuLimits_->setObjectName(QStringLiteral("MnuLimits"));
+    mnuNextAlarm_ = new QAction(QStringLiteral("Next alarm"), this);
+    mnuNextAlarm_->setObjectName(QStringLiteral("MnuNextAlarm"));
+    mnuNextAlarm_->setShortcut(QKeySequence(Qt::Key_F3));
+    mnuNextAlarm_->setToolTip(QStringLiteral("The next record with a value outside its limits (F3)"));
 }
 
 void MainWindow::ConnectControls() {
@@ -351,6 +358,8 @@ void MainWindow::ConnectControls() {
     connect(writeTlmFile_, &QAction::triggered, this, &MainWindow::OnWriteTlmFile);
     connect(mnuInfo_, &QAction::triggered, this, &MainWindow::OnInfo);
     connect(mnuMap_, &QAction::triggered, this, &MainWindow::OnMap);
+    connect(mnuLimits_, &QAction::triggered, this, &MainWindow::OnLimits);
+    connect(mnuNextAlarm_, &QAction::triggered, this, &MainWindow::OnNextAlarm);
     // Ctrl+Shift+V pastes the clipboard into the paste box, which lies
     // outside the visible window.
     auto* paste = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
@@ -378,6 +387,9 @@ void MainWindow::Load() {
     passClock_->setInterval(1000);
     connect(passClock_, &QTimer::timeout, this, &MainWindow::UpdatePassCountdown);
     UpdatePassCountdown();
+    seriesChart_->SetLimits(session_.Limits());
+    ShowLimitsCommands();
+    if (!session_.LimitsProblem().isEmpty()) ShowStatus(session_.LimitsProblem());
 }
 
 void MainWindow::ApplySettings(const AppSettings& settings) {
@@ -408,6 +420,7 @@ void MainWindow::ShowRecordAt(int n) {
     WindowRecordView view(text1_, label4_);
     shownRecord_ = std::clamp(n, 0, kStoreCapacity);
     ShowRecord(shownRecord_, store, view, Forms());
+    StyleValueBoxes();
 }
 
 void MainWindow::PlotFieldAt(int index) {
@@ -447,6 +460,7 @@ void MainWindow::ClearRecordDisplay() {
     shownRecord_ = 0;
     for (QLineEdit* box : text1_) box->clear();
     label4_->clear();
+    StyleValueBoxes();
 }
 
 void MainWindow::WriteCounter() {
@@ -463,7 +477,9 @@ void MainWindow::OnOptionClicked(int index) {
         return;
     }
     choices_.SelectedField = index;
+    // Boxes in an alarm state keep its colours.
     for (int i = 0; i < kFieldCount; ++i) {
+        if (boxStates_[static_cast<std::size_t>(i)] != AlarmState::Green) continue;
         SetColor(text1_[static_cast<std::size_t>(i)], QPalette::Base, i == index ? kSelectedValue : kValueWhite);
     }
     option1_[static_cast<std::size_t>(index)]->setChecked(true);
@@ -555,6 +571,10 @@ void MainWindow::ConnectSession() {
         if (mapWindow_ && session_.SpacecraftTle()) mapWindow_->SetTle(*session_.SpacecraftTle());
         UpdatePassCountdown();
     });
+    connect(s, &Session::limitsChanged, this, &MainWindow::OnLimitsChanged);
+    connect(s, &Session::limitsRefused, this, &MainWindow::ShowStatus);
+    connect(s, &Session::alarmsChanged, this, &MainWindow::ScheduleLimitsView);
+    connect(s, &Session::staleChanged, this, &MainWindow::OnStaleChanged);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

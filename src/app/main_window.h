@@ -19,6 +19,8 @@
 #include "decoding/field_table.h"
 #include "presentation/regional_settings.h"
 #include "export/write_result.h"
+#include "limits/limits_file.h"
+#include "limits_view/limits_window.h"
 #include "live/link_connection.h"
 #include "live/reception_log.h"
 #include "map/earth_image.h"
@@ -114,6 +116,10 @@ private:
     void OnInfo();
     // Opens the map window, or brings it to the front.
     void OnMap();
+    // Opens the "Limits and alarms" window, or brings it to the front.
+    void OnLimits();
+    // Moves the scroll bar to the next record with a value outside a limit.
+    void OnNextAlarm();
     void OnScreenshot();
     void OnPasteChanged();
     // Reads the given log files as if they had been chosen in the Open dialog.
@@ -162,6 +168,20 @@ private:
     // The map follows the record shown; a click on the map shows its record.
     void FollowOnMap(int n);
     void ShowRecordFromMap(int n);
+
+    // Limits: the menu bar's "Limits" and "Next alarm" while limits are in
+    // force, the chart's limit lines, the shown record's boxes styled by
+    // their values' states, the limits window and the menu text after the
+    // events changed (at most once per turn of the event loop).
+    void OnLimitsChanged();
+    void ShowLimitsCommands();
+    void StyleValueBoxes();
+    void ScheduleLimitsView();
+    void RefreshLimitsView();
+    // A box's background when it shows no alarm: the selected field's, or white.
+    void PaintPlainBox(int field);
+    // The boxes' stale marker and the status line follow the session.
+    void OnStaleChanged(bool stale);
 
     // Live link: the display refreshed at most four times a second.
     void ScheduleLiveRefresh();
@@ -212,6 +232,11 @@ private:
     QPointer<QWidget> infoWindow_;
     QAction* mnuMap_ = nullptr;
     QPointer<MapWindow> mapWindow_;
+    QAction* mnuLimits_ = nullptr;
+    QAction* mnuNextAlarm_ = nullptr;
+    QPointer<LimitsWindow> limitsWindow_;
+    std::array<AlarmState, kFieldCount> boxStates_{};  // the state each value box shows
+    bool limitsViewDue_ = false;
     QStringList earthImagePaths_;
     int mapRecord_ = 0;  // the record ShowRecordAt was last asked for, for the map
 
@@ -236,6 +261,11 @@ QString CounterText(int position, int maximum, int recordCount);
 // The status line's words once a live link has filled the store:
 // "Showing the newest 10,000 of 10,050 beacons received".
 QString NewestShownText(qint64 received);
+
+// The status line's words while a link's data are stale: "No beacon of
+// PALUX-1 for 20 minutes (last at 2026-12-13 12:00:00 UTC)", or "... since
+// connecting" before the first.
+QString StaleText(std::string_view spacecraft, int minutes, const std::optional<QDateTime>& lastBeacon);
 
 // Paths sorted as the file list keeps them: in reading order (reading_order.h).
 QStringList SortedSelection(QStringList paths);

@@ -105,6 +105,10 @@ QString MainWindow::LiveStatusText() const {
     // Once records have left the full store, the line begins by saying so.
     if (session_.LiveLeft() > 0) text = NewestShownText(session_.LiveReceived()) + QStringLiteral("; ") + text;
     if (!session_.LiveLogProblem().isEmpty()) text += QStringLiteral("; ") + session_.LiveLogProblem();
+    if (session_.Stale()) {
+        text = StaleText(SpacecraftName(session_.Spacecraft()), session_.Settings().staleMinutes, session_.LastBeaconAt()) +
+               QStringLiteral("; ") + text;
+    }
     return text;
 }
 

@@ -38,6 +38,12 @@ const std::array<QColor, kMaxChartFields> kSeriesColors{
 };
 const QColor kText(0, 0, 0);
 const QColor kGrid(220, 220, 220);
+// Limit lines and the marks of points beyond them: red, and a dark amber
+// that shows on white; told apart by form too (solid and dashed lines,
+// filled diamonds and hollow circles).
+const QColor kRedLimit(200, 30, 30);
+const QColor kYellowLimit(215, 150, 0);
+constexpr double kBeyondMarkPixels = 7.0;
 
 constexpr double kHitPixels = 6.0;
 constexpr double kLinePixels = 2.0;
@@ -252,10 +258,12 @@ void SeriesChart::Plot(const RecordStore& store, const std::vector<int>& fields,
         // range when it draws next, and the statistics follow then.
         hide();
         defaultChart_->show();
+        DrawLimits();
         UpdateStatistics(true);
         return;
     }
     DrawSeries(bars);
+    DrawLimits();
     ShowAll();
     UpdateStatistics();
     if (defaultChart_) defaultChart_->hide();
@@ -327,6 +335,76 @@ void SeriesChart::SetValueRanges(bool bars) {
         const double pad = high > low ? (high - low) * 0.05 : (low == 0.0 ? 1.0 : std::abs(low) * 0.1);
         axis->setRange(bars && low == 0.0 ? low : low - pad, high + pad);
     }
+}
+
+QCPGraph* SeriesChart::BeyondGraph(bool red) const { return red ? beyondRed_.data() : beyondYellow_.data(); }
+
+void SeriesChart::RemoveLimits() {
+    for (const QPointer<QCPAbstractItem>& item : limitItems_) {
+        if (item) item->parentPlot()->removeItem(item.data());
+    }
+    limitItems_.clear();
+    for (QPointer<QCPGraph>* g : {&beyondRed_, &beyondYellow_}) {
+        if (*g) (*g)->parentPlot()->removeGraph(g->data());
+        *g = nullptr;
+    }
+    if (defaultChart_) defaultChart_->SetValuesInView({});
+    limitMarks_ = {};
+}
+
+// The first field's limit lines across the whole plot, and its points
+// beyond them marked; the value axis keeps the lines in view.
+void SeriesChart::DrawLimits() {
+    RemoveLimits();
+    if (series_.fields.empty()) return;
+    const auto limits = std::find_if(limits_.fields.begin(), limits_.fields.end(),
+                                     [&](const FieldLimits& l) { return l.field == series_.fields.front(); });
+    if (limits == limits_.fields.end()) return;
+    limitMarks_ = ChartLimitsOf(series_, 0, *limits);
+    QCustomPlot* plot = ShownPlot();
+    QCPAxis* valueAxis = ShowsDefaultChart() || graphs_.empty() ? plot->yAxis : graphs_.front()->valueAxis();
+    std::vector<double> lineValues;
+    for (const LimitLine& line : limitMarks_.lines) {
+        auto* item = new QCPItemStraightLine(plot);
+        item->setObjectName(line.red ? QStringLiteral("redLimit") : QStringLiteral("yellowLimit"));
+        item->setSelectable(false);
+        item->setClipToAxisRect(true);
+        for (QCPItemPosition* p : {item->point1, item->point2}) p->setAxes(plot->xAxis, valueAxis);
+        item->point1->setCoords(0, line.value);
+        item->point2->setCoords(1, line.value);
+        item->setPen(line.red ? QPen(kRedLimit, 1.5) : QPen(kYellowLimit, 1.5, Qt::DashLine));
+        limitItems_.emplace_back(item);
+        lineValues.push_back(line.value);
+    }
+    QVector<QCPGraphData> red, yellow;
+    for (const BeyondPoint& b : limitMarks_.beyond) {
+        (IsRed(b.state) ? red : yellow).append(QCPGraphData(series_.keys[b.point], series_.values[0][b.point]));
+    }
+    const auto marks = [&](const QVector<QCPGraphData>& points, bool isRed) -> QCPGraph* {
+        if (points.isEmpty()) return nullptr;
+        QCPGraph* graph = plot->addGraph(plot->xAxis, valueAxis);
+        graph->setName(isRed ? QStringLiteral("beyond red limits") : QStringLiteral("beyond yellow limits"));
+        graph->removeFromLegend();
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(isRed ? QCPScatterStyle(QCPScatterStyle::ssDiamond, kRedLimit, kRedLimit, kBeyondMarkPixels)
+                                     : QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(kYellowLimit, 1.5), Qt::NoBrush,
+                                                       kBeyondMarkPixels));
+        graph->setSelectable(QCP::stNone);
+        graph->data()->set(points, true);
+        return graph;
+    };
+    beyondYellow_ = marks(yellow, false);
+    beyondRed_ = marks(red, true);
+    if (ShowsDefaultChart()) {
+        defaultChart_->SetValuesInView(lineValues);
+        return;
+    }
+    const QCPRange shown = valueAxis->range();
+    QCPRange range = shown;
+    for (const double v : lineValues) range.expand(v);
+    if (range == shown) return;
+    const double pad = range.size() * 0.03;
+    valueAxis->setRange(range.lower - (range.lower < shown.lower ? pad : 0), range.upper + (range.upper > shown.upper ? pad : 0));
 }
 
 void SeriesChart::ShowAll() {

@@ -11,10 +11,13 @@
 #include <QWidget>
 
 #include "decoding/record_store.h"
+#include "chart/limit_lines.h"
 #include "export/write_result.h"
+#include "limits/limits_file.h"
 #include "presentation/chart_series.h"
 
 class QAction;
+class QCPAbstractItem;
 class QCPGraph;
 class QCPRange;
 class QCPTextElement;
@@ -64,6 +67,11 @@ public:
     // The record-spaced chart shown for one field over record numbers.
     void SetDefaultChart(QcpChart* chart);
     void SetSaveChooser(std::unique_ptr<ChartSaveChooser> chooser);
+    // The limits of the fields: the chart of a field with limits draws its
+    // limit lines (red solid, yellow dashed) and marks the points beyond
+    // them (red: filled diamonds, yellow: hollow circles), on either axis,
+    // from the next Plot on. Only the first field's limits are drawn.
+    void SetLimits(const LimitSet& limits) { limits_ = limits; }
 
     // Plots `fields` (the first is the selected one, whose statistics are
     // shown) of the store along `axis`, as bars (impulses on the time axis)
@@ -75,6 +83,11 @@ public:
     QCustomPlot* ShownPlot() const;
     const SeriesData& Series() const { return series_; }
     QCPGraph* Graph(std::size_t series) const;
+    // What the shown chart draws of the first field's limits (empty without
+    // limits), and the graphs of its marks beyond the red and the yellow
+    // limits (null without such points).
+    const ChartLimits& LimitMarks() const { return limitMarks_; }
+    QCPGraph* BeyondGraph(bool red) const;
     QString StatisticsText() const;
     QString ToolTipAt(const QPoint& pos) const;  // pos in OwnPlot()'s coordinates
     QMenu* ContextMenu() const { return menu_; }
@@ -105,6 +118,8 @@ private:
     void KeepRangeInData(const QCPRange& range);
     void ChoosePointMarks();
     void UpdateStatistics(bool wholeRange = false);
+    void DrawLimits();
+    void RemoveLimits();
     void OnSave();
     void OnCopyChart();
     void OnCopyData();
@@ -126,6 +141,12 @@ private:
     double fullLow_ = 0.0;
     double fullHigh_ = 1.0;
     std::vector<QCPGraph*> graphs_;
+
+    LimitSet limits_;
+    ChartLimits limitMarks_;
+    std::vector<QPointer<QCPAbstractItem>> limitItems_;
+    QPointer<QCPGraph> beyondRed_;
+    QPointer<QCPGraph> beyondYellow_;
 };
 
 }  // namespace palux

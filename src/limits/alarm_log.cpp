@@ -24,9 +24,10 @@ int AlarmLog::UnacknowledgedRed() const {
 }
 
 std::optional<int> NextViolationRecord(const RecordStore& store, const LimitSet& limits, int after) {
+    // Record n of a store that keeps the newest lies in slot SlotOf(n).
     const int last = std::min<int>(store.RecordCount, static_cast<int>(store.Records.size()) - 1);
     for (int n = std::max(after + 1, 1); n <= last; ++n) {
-        const TelemetryRecord& r = store.Records[static_cast<std::size_t>(n)];
+        const TelemetryRecord& r = store.Records[store.SlotOf(n)];
         for (const FieldLimits& l : limits.fields) {
             const double v = r.Value[static_cast<std::size_t>(l.field)];
             if (!std::isnan(v) && RawState(l, v) != AlarmState::Green) return n;

@@ -53,7 +53,43 @@ QIcon MarkerIcon(const QString& marker, const QColor& color) {
     return *drawn.insert(key, QIcon(pixmap));
 }
 
+// A clock face in the text colour of the palette it is drawn for.
+QIcon StaleIcon(const QColor& color) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 3));
+    painter.drawEllipse(QRectF(4, 4, 24, 24));
+    painter.drawLine(QPointF(16, 16), QPointF(16, 8));
+    painter.drawLine(QPointF(16, 16), QPointF(22, 19));
+    painter.end();
+    return QIcon(pixmap);
+}
+
 }  // namespace
+
+void ApplyStaleMarker(QLineEdit& box, bool stale, const QString& why) {
+    QAction* marker = nullptr;
+    for (QAction* a : box.actions()) {
+        if (a->objectName() == QLatin1String(kStaleMarkerName)) marker = a;
+    }
+    if (!stale) {
+        if (marker == nullptr) return;
+        box.removeAction(marker);
+        delete marker;
+        box.setAccessibleName(QString());
+        return;
+    }
+    if (marker == nullptr) {
+        marker = new QAction(StaleIcon(box.palette().color(QPalette::Text)), why, &box);
+        marker->setObjectName(QLatin1String(kStaleMarkerName));
+        box.addAction(marker, QLineEdit::LeadingPosition);
+    }
+    marker->setText(why);
+    marker->setToolTip(why);
+    box.setAccessibleName(why);
+}
 
 double ContrastRatio(const QColor& a, const QColor& b) {
     const double la = Luminance(a), lb = Luminance(b);

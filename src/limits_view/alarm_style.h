@@ -6,6 +6,7 @@
 #include "limits/limits_file.h"
 #include "presentation/regional_settings.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace palux {
@@ -37,5 +38,12 @@ AlarmStyle AlarmStyleOf(AlarmState state, const FieldLimits& limits, double valu
 // an icon at its trailing end (its text stays as it is). GREEN takes all of
 // it away again.
 void ApplyAlarmStyle(QWidget& box, const AlarmStyle& style);
+
+// Marks a value box as showing stale data (a live link that has brought no
+// beacon for a while): a clock at its leading end, with `why` as its text
+// and in the box's accessible name; false takes the mark away.
+void ApplyStaleMarker(QLineEdit& box, bool stale, const QString& why = {});
+// The name of the stale marker's action among the box's actions.
+inline constexpr char kStaleMarkerName[] = "staleMarker";
 
 }  // namespace palux

@@ -122,6 +122,12 @@ void QcpChart::SetNumberLocale(const QLocale& locale) {
 
 void QcpChart::SetRecordStore(const RecordStore* store) { store_ = store; }
 
+void QcpChart::SetValuesInView(std::vector<double> values) {
+    if (values == valuesInView_) return;
+    valuesInView_ = std::move(values);
+    MarkChanged();
+}
+
 void QcpChart::Redraw() { replot(); }
 
 double QcpChart::Value(int row) const {
@@ -198,6 +204,12 @@ void QcpChart::ApplyData() {
     // Value axis: the data with a margin; bars always show their base line 0.
     double low = points.isEmpty() ? 0.0 : lowest_;
     double high = points.isEmpty() ? 1.0 : highest_;
+    if (!points.isEmpty()) {
+        for (const double v : valuesInView_) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
     const bool bars = kind_ == ChartKind::Bar2d;
     if (bars) {
         low = std::min(low, 0.0);

@@ -40,6 +40,10 @@ public:
     // The store whose records the rows are, for the tooltips (may be null).
     void SetRecordStore(const RecordStore* store);
 
+    // Values the value axis keeps in view beside the data (lines drawn on
+    // the chart, such as limits); none by default.
+    void SetValuesInView(std::vector<double> values);
+
     // Hands pending data over and draws now.
     void Redraw();
 
@@ -82,6 +86,7 @@ private:
     int currentRow_ = 0;
     std::vector<double> values_;
     std::vector<QString> labels_;
+    std::vector<double> valuesInView_;
 
     QLocale numberLocale_;
     QChar decimalPoint_;

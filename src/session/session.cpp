@@ -1,10 +1,17 @@
 #include "session/session.h"
 
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
 #include "export/csv_writer.h"
 #include "export/file_forms.h"
 #include "export/output_names.h"
 #include "export/tlm_report.h"
 #include "decoding/spacecraft.h"
+#include "limits/limits_loader.h"
 #include "live/last_link.h"
 #include "orbit/tle.h"
 #include "paths/local_path.h"
@@ -13,8 +20,18 @@
 
 namespace palux {
 
+namespace {
+
+// How often a connected link's staleness is looked at.
+constexpr int kStaleCheckMs = 5000;
+
+}  // namespace
+
 Session::Session(QObject* parent) : QObject(parent) {
     qRegisterMetaType<palux::ReadError>();
+    staleTimer_ = new QTimer(this);
+    staleTimer_->setInterval(kStaleCheckMs);
+    connect(staleTimer_, &QTimer::timeout, this, &Session::CheckStale);
     Forward();
 }
 
@@ -25,14 +42,26 @@ void Session::Forward() {
     connect(m, &TelemetryModel::recordsReset, this, [this] {
         // A live link keeps as many hex lines as records.
         hexLog_.Clear(model_.Live() ? std::size_t{kStoreCapacity} : 0);
+        ForgetAlarms();
         emit recordsReset();
     });
     connect(m, &TelemetryModel::hexLine, this, [this](const QByteArray& line) {
         hexLog_.Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
     });
-    connect(m, &TelemetryModel::recordsAppended, this, &Session::recordsAppended);
-    connect(m, &TelemetryModel::recordsLeft, this, &Session::recordsLeft);
-    connect(m, &TelemetryModel::recordsLoaded, this, &Session::recordsLoaded);
+    // The records are checked before anyone hears of them.
+    connect(m, &TelemetryModel::recordsAppended, this, [this](int first, int last) {
+        CheckNewRecords();
+        emit recordsAppended(first, last);
+    });
+    connect(m, &TelemetryModel::recordsLeft, this, [this](int count) {
+        left_ += count;
+        checked_ = std::max(0, checked_ - count);
+        emit recordsLeft(count);
+    });
+    connect(m, &TelemetryModel::recordsLoaded, this, [this] {
+        CheckNewRecords();  // pasted text reports only this
+        emit recordsLoaded();
+    });
     connect(m, &TelemetryModel::readStarted, this, &Session::readStarted);
     connect(m, &TelemetryModel::readFailed, this, &Session::readFailed);
     connect(m, &TelemetryModel::statusChanged, this, &Session::statusChanged);
@@ -41,7 +70,11 @@ void Session::Forward() {
     connect(m, &TelemetryModel::lineListed, this, &Session::lineListed);
     connect(m, &TelemetryModel::selectionChanged, this, &Session::selectionChanged);
     connect(m, &TelemetryModel::linkChanged, this, &Session::linkChanged);
-    connect(m, &TelemetryModel::linkStopped, this, &Session::linkStopped);
+    connect(m, &TelemetryModel::linkStopped, this, [this] {
+        staleTimer_->stop();
+        SetStale(false);
+        emit linkStopped();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -80,6 +113,7 @@ void Session::ChooseSpacecraftTle() {
     }
     passWatch_.Set(chosen != nullptr ? std::optional<Tle>(*chosen) : std::nullopt, station);
     emit passesChanged();
+    LoadLimitsOfSpacecraft();
 }
 
 LinkSettings Session::LastLink() const {
@@ -108,6 +142,13 @@ bool Session::Open(const QStringList& paths) {
 bool Session::SwitchSpacecraft(std::uint8_t spacecraftId) {
     model_.SetSpacecraft(spacecraftId);
     ChooseSpacecraftTle();
+    LoadLimitsOfSpacecraft();
+    // Beacons of the other spacecraft are awaited from now on.
+    if (model_.Live()) {
+        lastBeacon_.reset();
+        staleFrom_ = Now();
+        SetStale(false);
+    }
     return model_.Reread();
 }
 
@@ -128,10 +169,139 @@ void Session::Connect(const LinkSettings& link) {
         options.log.folder = DefaultLogFolder(places_.confLogPath);
     }
     // Empties the store and the selection; the reception log becomes the current file.
-    model_.MakeLink(options).Start();
+    LiveReceiver& live = model_.MakeLink(options);
+    connect(&live, &LiveReceiver::beaconDecoded, this, &Session::NoteBeacon);
+    lastBeacon_.reset();
+    staleFrom_ = Now();
+    SetStale(false);
+    staleTimer_->start();
+    live.Start();
 }
 
 void Session::Disconnect() { model_.Disconnect(); }
+
+// ---------------------------------------------------------------------------
+// Limits and alarms
+
+void Session::LoadLimitsOfSpacecraft() {
+    const std::optional<std::string>& path = settings_.For(model_.Spacecraft()).limitsPath;
+    LoadLimits(path ? PathText(QByteArray::fromStdString(*path)) : QString());
+}
+
+std::optional<QString> Session::LoadLimits(const QString& path) {
+    if (path.isEmpty()) {
+        const bool had = !evaluator_.Empty() || !limitsFile_.isEmpty();
+        evaluator_ = LimitEvaluator();
+        limitsFile_.clear();
+        limitsProblem_.clear();
+        if (had) {
+            CheckAllRecords();
+            emit limitsChanged();
+        }
+        return std::nullopt;
+    }
+    QString file = path;
+    if (QFileInfo(path).isRelative() && !settings_.file.empty()) {
+        const QString conf = PathText(QByteArray::fromStdString(settings_.file));
+        file = QDir(QFileInfo(conf).absolutePath()).filePath(path);
+    }
+    auto loaded = LoadLimitsFile(LocalBytes(file).toStdString());
+    if (auto* message = std::get_if<std::string>(&loaded)) {
+        limitsProblem_ = PathText(QByteArray::fromStdString(*message));
+        emit limitsRefused(limitsProblem_);
+        return limitsProblem_;
+    }
+    evaluator_ = LimitEvaluator(std::move(std::get<LimitSet>(loaded)));
+    limitsFile_ = file;
+    limitsProblem_.clear();
+    CheckAllRecords();
+    emit limitsChanged();
+    return std::nullopt;
+}
+
+const FieldLimits* Session::LimitsOf(int field) const {
+    for (const FieldLimits& l : evaluator_.Limits().fields) {
+        if (l.field == field) return &l;
+    }
+    return nullptr;
+}
+
+void Session::ForgetAlarms() {
+    const bool had = !alarms_.entries.empty() || checked_ > 0;
+    evaluator_.Reset();
+    alarms_.Clear();
+    checked_ = 0;
+    checkedAppends_ = Records().AppendCount;
+    left_ = 0;
+    if (had && !evaluator_.Empty()) emit alarmsChanged();
+}
+
+void Session::CheckAllRecords() {
+    evaluator_.Reset();
+    alarms_.Clear();
+    checked_ = 0;
+    checkedAppends_ = Records().AppendCount - static_cast<std::uint64_t>(Records().RecordCount);
+    CheckNewRecords();
+    emit alarmsChanged();
+}
+
+void Session::CheckNewRecords() {
+    const RecordStore& store = Records();
+    // Each record appended since the last look lies past the ones checked;
+    // anything else means records were replaced, and all are checked anew.
+    const std::uint64_t appended = store.AppendCount - checkedAppends_;
+    if (store.RecordCount < checked_ || static_cast<std::uint64_t>(store.RecordCount - checked_) != appended) {
+        CheckAllRecords();
+        return;
+    }
+    if (evaluator_.Empty()) {
+        checked_ = store.RecordCount;
+        checkedAppends_ = store.AppendCount;
+        return;
+    }
+    newEvents_.clear();
+    for (int n = checked_ + 1; n <= store.RecordCount; ++n) evaluator_.Check(store.Record(n), left_ + n, newEvents_);
+    const bool checkedAny = store.RecordCount > checked_;
+    checked_ = store.RecordCount;
+    checkedAppends_ = store.AppendCount;
+    alarms_.Add(newEvents_);
+    // The status (values, violations) changes with every record checked.
+    if (checkedAny) emit alarmsChanged();
+}
+
+void Session::Acknowledge(const std::vector<std::size_t>& entries) {
+    for (std::size_t k : entries) alarms_.Acknowledge(k);
+    emit alarmsChanged();
+}
+
+void Session::AcknowledgeAll() {
+    alarms_.AcknowledgeAll();
+    emit alarmsChanged();
+}
+
+std::optional<int> Session::NextAlarmRecord(int after) const {
+    return NextViolationRecord(Records(), evaluator_.Limits(), after);
+}
+
+// ---------------------------------------------------------------------------
+// Staleness
+
+void Session::NoteBeacon() {
+    lastBeacon_ = Now();
+    staleFrom_ = *lastBeacon_;
+    SetStale(false);
+}
+
+void Session::CheckStale() {
+    if (!model_.Live() || !staleFrom_.isValid()) return;
+    SetStale(staleFrom_.msecsTo(Now()) >= qint64{settings_.staleMinutes} * 60 * 1000);
+}
+
+void Session::SetStale(bool stale) {
+    if (stale == stale_) return;
+    stale_ = stale;
+    emit staleChanged(stale);
+}
 
 // ---------------------------------------------------------------------------
 // Exports

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,8 @@
 #include "decoding/field_table.h"
 #include "export/tlm_report.h"
 #include "export/write_result.h"
+#include "limits/alarm_log.h"
+#include "limits/limit_evaluator.h"
 #include "live/live_receiver.h"
 #include "model/read_error.h"
 #include "model/telemetry_model.h"
@@ -21,6 +25,8 @@
 #include "session/hex_log.h"
 #include "session/pass_watch.h"
 #include "session/picture_name.h"
+
+class QTimer;
 
 namespace palux {
 
@@ -44,6 +50,9 @@ using EditedTexts = std::array<std::optional<QString>, kFieldCount>;
 // Every signal carries values of its own, which the receiver may keep.
 // A failed read arrives as a ReadError; how it is shown (a message box,
 // standard error) is up to the receiver.
+// The clock the staleness of a live link is judged by (UTC).
+using SessionClock = std::function<QDateTime()>;
+
 class Session : public QObject {
     Q_OBJECT
 public:
@@ -130,6 +139,48 @@ public:
     qint64 LiveLeft() const { return model_.LiveLeft(); }
     const QString& LiveLogProblem() const { return model_.LiveLogProblem(); }
 
+    // --- Limits and alarms ------------------------------------------------
+    // Every record is checked once, as it is read (files in reading order, a
+    // live link in arrival order), against the limits of the chosen
+    // spacecraft: conf.ini's LIMITS_PALUX1 or LIMITS_PALUX2, loaded by
+    // Configure and again by SwitchSpacecraft. Events are numbered by
+    // reading order (live: arrival order since the store was emptied).
+    //
+    // Loads the limits file at `path` (a relative path is taken from the
+    // folder of conf.ini) and checks the records held again; an empty path
+    // drops the limits. A refused file keeps the limits loaded before and
+    // returns its message (limitsRefused); nothing when it was taken.
+    std::optional<QString> LoadLimits(const QString& path);
+    // The limits in force (none without a file) and their file.
+    const LimitSet& Limits() const { return evaluator_.Limits(); }
+    const QString& LimitsFile() const { return limitsFile_; }
+    // The message of the last limits file refused; empty once one is taken.
+    const QString& LimitsProblem() const { return limitsProblem_; }
+    // The limits of field `field`, or null.
+    const FieldLimits* LimitsOf(int field) const;
+    // Each field's reported state, one per entry of Limits().fields.
+    std::vector<FieldAlarmStatus> AlarmStatus() const { return evaluator_.Status(); }
+    // The events since the store was emptied, with what was acknowledged.
+    const AlarmLog& Alarms() const { return alarms_; }
+    // Entries of Alarms() (indices) acknowledged; out of range: ignored.
+    void Acknowledge(const std::vector<std::size_t>& entries);
+    void AcknowledgeAll();
+    // The first record after `after` (store numbers) with a value outside a
+    // limit, or nothing; no wrap-around.
+    std::optional<int> NextAlarmRecord(int after) const;
+
+    // --- Staleness of a live link -----------------------------------------
+    // While a link is connected and no beacon of the chosen spacecraft has
+    // arrived for STALE_MINUTES (since the connect or the spacecraft switch
+    // when none has), the link's data are stale (staleChanged). Checked
+    // every few seconds, and by CheckStale.
+    void SetClock(SessionClock clock) { clock_ = std::move(clock); }
+    bool Stale() const { return stale_; }
+    // When the last beacon of the chosen spacecraft arrived; nothing before
+    // the first one of a link.
+    const std::optional<QDateTime>& LastBeaconAt() const { return lastBeacon_; }
+    void CheckStale();
+
     // --- Exports ----------------------------------------------------------
     // The CSV of all records beside the current file; nothing when no file
     // has been read.
@@ -178,9 +229,28 @@ signals:
     // The element set or the station changed: passes are to be found again.
     void passesChanged();
 
+    // Other limits are in force (a file loaded, or dropped).
+    void limitsChanged();
+    // A limits file was refused: its message, naming file, line and problem.
+    void limitsRefused(const QString& message);
+    // Events were added, acknowledged or cleared, or the status changed.
+    void alarmsChanged();
+    // The live link's data became stale, or fresh again.
+    void staleChanged(bool stale);
+
 private:
     void Forward();
     void ChooseSpacecraftTle();
+    // Checks the records that arrived since the last look; all of them
+    // again when the store's records were replaced (pasted text scanned
+    // again) or other limits came in.
+    void CheckNewRecords();
+    void CheckAllRecords();
+    void ForgetAlarms();
+    void LoadLimitsOfSpacecraft();
+    void NoteBeacon();
+    void SetStale(bool stale);
+    QDateTime Now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
 
     ReadingState state_;
     TelemetryModel model_{state_};
@@ -193,6 +263,21 @@ private:
     std::vector<Tle> tleSets_;
     QString tleProblem_;
     PassWatch passWatch_;
+
+    LimitEvaluator evaluator_;
+    AlarmLog alarms_;
+    QString limitsFile_;
+    QString limitsProblem_;
+    std::vector<AlarmEvent> newEvents_;
+    int checked_ = 0;                  // records 1..checked_ of the store have been checked
+    std::uint64_t checkedAppends_ = 0; // the store's AppendCount then
+    qint64 left_ = 0;                  // records that left the full store since it was emptied
+
+    SessionClock clock_;
+    QTimer* staleTimer_ = nullptr;
+    QDateTime staleFrom_;              // the last beacon, or the connect or switch before any
+    std::optional<QDateTime> lastBeacon_;
+    bool stale_ = false;
 };
 
 // The report rows of `record` (ReportRows), or with empty values without one.

@@ -115,6 +115,48 @@ class SeriesChartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Limit lines, red solid and yellow dashed, and the points beyond them
+    // marked, on the record-spaced default chart and on the time axis; the
+    // value axis keeps the lines in view; another field draws none.
+    void limitLinesAndPointsBeyondThemOnBothAxes() {
+        const QColor red(200, 30, 30), yellow(215, 150, 0);
+        Charts c;
+        FieldLimits volt;
+        volt.field = kVolt;
+        volt.redLow = 6.5;       // below every value
+        volt.yellowHigh = 7.75;  // records 9, 10 and 19 beyond (7.8, 7.9, 7.8)
+        volt.redHigh = 9.0;      // record 20 beyond (9.5)
+        c.series->SetLimits(LimitSet{{volt}});
+        for (const AxisKind axis : {AxisKind::Record, AxisKind::Time}) {
+            c.Plot({kVolt}, axis);
+            QCustomPlot& shown = *c.series->ShownPlot();
+            QCOMPARE(&shown == c.def, axis == AxisKind::Record);
+            QCOMPARE(shown.itemCount(), 3);  // one line per limit given
+            QCOMPARE(c.series->LimitMarks().lines.size(), std::size_t(3));
+            QCPGraph* beyondRed = c.series->BeyondGraph(true);
+            QCPGraph* beyondYellow = c.series->BeyondGraph(false);
+            QVERIFY(beyondRed != nullptr && beyondYellow != nullptr);
+            QCOMPARE(beyondRed->parentPlot(), &shown);
+            QCOMPARE(beyondRed->data()->size(), 1);
+            QCOMPARE(beyondRed->data()->begin()->key, c.series->Series().keys[19]);
+            QCOMPARE(beyondRed->data()->begin()->value, 9.5);
+            QCOMPARE(beyondYellow->data()->size(), 3);
+            QVERIFY(shown.yAxis->range().lower <= 6.5);
+            QVERIFY(ColourPixels(shown, red, 0, shown.width()) > 20);
+            QVERIFY(ColourPixels(shown, yellow, 0, shown.width()) > 20);
+        }
+        // Bars on the default chart keep the marks; another field has no limits.
+        c.Plot({kVolt}, AxisKind::Record, true);
+        QCOMPARE(c.def->itemCount(), 3);
+        c.Plot({kNegPacket}, AxisKind::Record);
+        QCOMPARE(c.def->itemCount(), 0);
+        QCOMPARE(c.series->OwnPlot()->itemCount(), 0);
+        QVERIFY(c.series->BeyondGraph(true) == nullptr);
+        QVERIFY(c.series->LimitMarks().lines.empty());
+        c.Plot({kNegPacket, kVolt}, AxisKind::Time);  // the first field's limits only
+        QCOMPARE(c.series->OwnPlot()->itemCount(), 0);
+    }
+
     void oneFieldOverRecordsIsTheDefaultChart() {
         Charts c;
         c.Plot({kVolt}, AxisKind::Record);

@@ -259,6 +259,24 @@ TEST(NextViolationRecord, FindsTheNextRecordOutsideALimitWithoutWrapping) {
     EXPECT_EQ(NextViolationRecord(*store, LimitSet{}, 0), std::nullopt);
 }
 
+// A live link's full store keeps the newest records: record n no longer lies
+// in slot n once the oldest have left.
+TEST(NextViolationRecord, FollowsTheRecordsOfAStoreThatKeepsTheNewest) {
+    auto store = std::make_unique<RecordStore>();
+    FieldLimits l;
+    l.field = 93;
+    l.redLow = 6;
+    const LimitSet set{{l}};
+    TelemetryRecord good, bad;
+    good.Value[93] = 7;
+    bad.Value[93] = 5;
+    for (int n = 1; n <= kStoreCapacity; ++n) store->AppendNewest(n == 3 ? bad : good);
+    for (int n = 1; n <= 5; ++n) store->AppendNewest(good);  // records 1..5 leave: the bad one is gone
+    store->AppendNewest(bad);                                // record 10000, in slot 6
+    EXPECT_EQ(NextViolationRecord(*store, set, 0), kStoreCapacity);
+    EXPECT_EQ(NextViolationRecord(*store, set, kStoreCapacity), std::nullopt);
+}
+
 }  // namespace
 }  // namespace palux
 
