@@ -87,6 +87,7 @@ public:
 
 private:
     static constexpr std::size_t kPiece = 1 << 20;
+    static constexpr std::uint64_t kWritebackPiece = 8u << 20;
 
     void Flush() {
         if (!pending.empty()) WriteNow(pending);
@@ -97,6 +98,14 @@ private:
         if (failed_ || bytes.empty()) return;
         if (file_) {
             failed_ = !file_->Write(bytes);
+            written_ += bytes.size();
+            // The disk starts on each 8 MB as soon as it is written, while
+            // the next records are formatted, so that the flush at the end
+            // finds little left to do.
+            if (written_ - started_ >= kWritebackPiece) {
+                file_->StartWriteback(started_, written_ - started_);
+                started_ = written_;
+            }
         } else {
             out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             out_.flush();
@@ -108,6 +117,8 @@ private:
     const char* what_;
     std::ostream& out_;
     std::optional<StreamedFile> file_;
+    std::uint64_t written_ = 0;
+    std::uint64_t started_ = 0;
     bool failed_ = false;
 };
 
