@@ -15,7 +15,7 @@ QList<QCommandLineOption> FeedOptions(const QString& sends) {
         {QStringLiteral("influx-org"), QStringLiteral("the organisation of --influx-v2"), QStringLiteral("ORG")},
         {QStringLiteral("influx-bucket"), QStringLiteral("the bucket of --influx-v2"), QStringLiteral("BUCKET")},
         {QStringLiteral("influx-credentials"),
-         QStringLiteral("take the database's credentials from FILE (see Credentials below)"), QStringLiteral("FILE")},
+         QStringLiteral("take the database's credentials from FILE (see Credentials)"), QStringLiteral("FILE")},
     };
 }
 
