@@ -7,16 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <string>
 
 #include "timeseries/influx_client.h"
+#include "tls_server.h"
 
 namespace palux {
 namespace {
@@ -111,36 +108,10 @@ TEST(InfluxClient, ASecretThatTheServerEchoesIsHiddenInTheFailure) {
         << *failure;
 }
 
-quint16 FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 TEST(InfluxClient, ACertificateThatIsNotTrustedIsRefusedAsSuchAndNotTriedAgain) {
-    QTemporaryDir dir;
-    const QString key = dir.filePath("key.pem");
-    const QString cert = dir.filePath("cert.pem");
-    ASSERT_EQ(QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key,
-                                            "-out", cert}),
-              0)
-        << "openssl is missing: run scripts/setup.sh";
-    const quint16 port = FreePort();
-    QProcess tls;
-    tls.setProcessChannelMode(QProcess::MergedChannels);
-    tls.start("openssl", {"s_server", "-quiet", "-accept", QString("127.0.0.1:%1").arg(port), "-cert", cert, "-key", key,
-                          "-www"});
-    ASSERT_TRUE(tls.waitForStarted(5000));
-    bool up = false;
-    for (int k = 0; k < 100 && !up; ++k) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, port);
-        up = probe.waitForConnected(200);
-        if (!up) QThread::msleep(50);
-    }
-    ASSERT_TRUE(up) << tls.readAll().toStdString();
-
+    test::SelfSignedTlsServer tls;
+    ASSERT_TRUE(tls.WaitUntilUp()) << "openssl s_server: " << tls.Output().toStdString();
+    const quint16 port = tls.Port();
     std::string error;
     std::vector<std::string> warnings;
     auto target = MakeInfluxTarget({InfluxApi::V2, "https://127.0.0.1:" + std::to_string(port), "ops", "palux", ""},
@@ -158,8 +129,6 @@ TEST(InfluxClient, ACertificateThatIsNotTrustedIsRefusedAsSuchAndNotTriedAgain) 
     EXPECT_NE(failure->find("self-signed"), std::string::npos) << *failure;
     EXPECT_EQ(failure->find("attempts"), std::string::npos) << *failure;
     EXPECT_LT(clock.elapsed(), 2000);
-    tls.kill();
-    tls.waitForFinished(5000);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "influx_server.h"
 #include "mklog/log_generator.h"
 #include "run_tool.h"
+#include "tls_server.h"
 #include "victoria_server.h"
 
 namespace palux {
@@ -153,6 +154,23 @@ TEST_F(FeedDecode, VictoriaMetricsTakesEveryPointOnceThroughBothWriteApis) {
         std::sort(times.begin(), times.end());
         EXPECT_EQ(times, expected) << api;
     }
+}
+
+TEST_F(FeedDecode, AnHttpsServerWhoseCertificateIsNotTrustedIsReportedAsSuch) {
+    test::SelfSignedTlsServer tls;
+    ASSERT_TRUE(tls.WaitUntilUp()) << "openssl s_server: " << tls.Output().toStdString();
+    const std::string url = "https://127.0.0.1:" + std::to_string(tls.Port());
+    const auto run = Decode({"--influx-v2", url, "--influx-org", "ops", "--influx-bucket", "palux", "--csv", "pass.csv",
+                             "pass.kss"},
+                            "INFLUX_TOKEN=Tk-ZEBRA-c4f3");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("palux-decode: cannot write to InfluxDB at " + url +
+                           ": the server's TLS certificate is refused: The certificate is self-signed, and untrusted "
+                           "(0 points written before)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("ZEBRA"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("pass.csv has been written"), std::string::npos) << run.err;
 }
 
 }  // namespace
