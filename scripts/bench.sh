@@ -9,7 +9,8 @@
 # of 50,000 beacons, with its memory past a full store. Memory: the peak resident set
 # of palux-decode and of the window holding a 10,000-beacon log. Then
 # palux-decode on a million beacons (CSV, --unique, line protocol, limits on
-# 81 fields). Limits: the check per record, styling the boxes, the limits window.
+# 81 fields), and its archives (--csv FILE, --influx-out FILE) against dd
+# conv=fsync of the same bytes. Limits: the check per record, styling the boxes, the limits window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
@@ -30,3 +31,5 @@ echo "== peak memory"
 "$root/bench/peak_memory.sh" "$build"
 echo "== palux-decode, 1,000,000 beacons"
 "$root/bench/decode_bench.sh" "$build"
+echo "== palux-decode's archives against writing the same bytes with fsync"
+"$root/bench/archive_bench.sh" "$build"

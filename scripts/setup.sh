@@ -14,7 +14,7 @@ packages=(
   help2man librsvg2-bin dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info man-db
   qt6-serialport-dev direwolf socat
   qt6-svg-dev poppler-utils
-  influxdb
+  influxdb victoria-metrics openssl
   libgeographiclib-dev xplanet-images
   python3-sgp4 python3-skyfield
 )

@@ -92,6 +92,11 @@ bool StreamedFile::Commit() {
     return true;
 }
 
+void StreamedFile::StartWriteback(std::uint64_t offset, std::uint64_t length) {
+    if (fd_ < 0 || temporary_.empty() || length == 0) return;
+    ::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
 void StreamedFile::Cancel() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ public:
     bool Commit();
     // Drops what was written; the path is left as it was.
     void Cancel();
+
+    // Asks the system to start putting the bytes written at [offset, offset
+    // + length) on the disk now, without waiting for it, so that the disk
+    // works while the next bytes are made and Commit's flush finds little
+    // left to do. Only a hint: nothing happens for a device or a pipe.
+    void StartWriteback(std::uint64_t offset, std::uint64_t length);
 
     const std::string& Path() const { return path_; }
     const std::string& Reason() const { return reason_; }

@@ -59,7 +59,7 @@ void InfluxQueue::SendNext() {
 }
 
 void InfluxQueue::OnAnswer() {
-    const InfluxClient::Attempt answer = InfluxClient::Judge(*reply_);
+    const InfluxClient::Attempt answer = client_.Judge(*reply_);
     reply_->deleteLater();
     reply_ = nullptr;
     if (answer.ok) {

@@ -21,6 +21,7 @@
 
 #include "export/csv_writer.h"
 #include "influx_server.h"
+#include "victoria_server.h"
 #include "kiss_bytes.h"
 #include "kiss_server.h"
 #include "live_frames.h"
@@ -87,6 +88,10 @@ TEST_F(ReceiveCli, UsageErrorsExitTwo) {
         {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--spacecraft"), QStringLiteral("3")},
         {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--bogus")},
         {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--influx"), QStringLiteral("127.0.0.1:8086")},
+        {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--influx-v2"),
+         QStringLiteral("http://127.0.0.1:8086"), QStringLiteral("--influx-org"), QStringLiteral("ops")},
+        {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:8001"), QStringLiteral("--influx-credentials"),
+         QStringLiteral("feed.cred")},
     };
     for (const QStringList& args : cases) {
         ReceiveRun run(args);
@@ -335,6 +340,85 @@ TEST_F(ReceiveCli, InfluxPointsSurviveARestartOfTheDatabase) {
         EXPECT_EQ(TwoDecimalText(values[k].toArray()[1].toDouble(), QLocale::c()).toUtf8(), cells[kBattery - 2])
             << "point " << k;
     }
+}
+
+}  // namespace
+}  // namespace palux::test
+
+namespace palux::test {
+namespace {
+
+// palux-receive --influx-v2 into a VictoriaMetrics that asks for a user
+// (given by a credentials file), stopped and started again meanwhile: the
+// points of the beacons received while it was down are kept and sent once
+// it is back, so every beacon is in it once.
+TEST_F(ReceiveCli, VictoriaMetricsStoppedAndStartedAgainEndsWithEveryBeaconOnce) {
+    ASSERT_TRUE(QFile::exists(kVictoriaMetrics)) << kVictoriaMetrics << " is missing: run scripts/setup.sh";
+    const QString password = QStringLiteral("Pw-7quartz-Walrus-91");
+    VictoriaServer server(QStringLiteral("station"), password);
+    ASSERT_TRUE(server.WaitUntilUp()) << server.Output().toStdString();
+    ASSERT_TRUE(WriteFileBytes(Path("feed.cred"), "username=station\npassword=" + password.toUtf8() + "\n"));
+    ASSERT_TRUE(QFile::setPermissions(Path("feed.cred"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const auto stored = [&] {
+        std::vector<qint64> times;
+        for (const auto& series : server.Export(QStringLiteral("palux_beacon_Message Number"))) {
+            times.insert(times.end(), series.times.begin(), series.times.end());
+        }
+        std::sort(times.begin(), times.end());
+        return times;
+    };
+
+    QTcpServer tnc;
+    ASSERT_TRUE(tnc.listen(QHostAddress::LocalHost, 0));
+    const QString url = QString::fromStdString(server.Url());
+    ReceiveRun run({QStringLiteral("--tcp"), Tcp(tnc.serverPort()), QStringLiteral("--log"), Path("r.kss"),
+                    QStringLiteral("--influx-v2"), url, QStringLiteral("--influx-org"), QStringLiteral("ops"),
+                    QStringLiteral("--influx-bucket"), QStringLiteral("palux"), QStringLiteral("--influx-credentials"),
+                    Path("feed.cred")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tnc.hasPendingConnections(); }, 10000)) << run.Err().toStdString();
+    QTcpSocket* link = tnc.nextPendingConnection();
+
+    // Beacons of both spacecraft; palux-receive decodes those of PALUX-1 only.
+    std::vector<qint64> sentTimes;
+    int seed = 0;
+    const auto send = [&](int n) {
+        std::vector<QByteArray> frames;
+        for (int k = 0; k < n; ++k, ++seed) {
+            const std::uint8_t id = seed % 3 == 2 ? kSpacecraftK : kSpacecraftJ;
+            const qint64 ms = 1475689770123 + 1000LL * seed;
+            if (id == kSpacecraftJ) sentTimes.push_back(ms);
+            frames.push_back(BinaryTimestampFrame(ms));
+            frames.push_back(BeaconFrameBytes(id, seed + 1));
+        }
+        link->write(KissFrames(frames));
+    };
+    const auto printed = [&] { return static_cast<std::size_t>(run.Out().count('\n')); };
+
+    send(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().size() == sentTimes.size(); }, 10000)) << run.Err().toStdString();
+
+    server.Stop();
+    send(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return printed() == sentTimes.size(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Err().contains("cannot write to InfluxDB at "); }, 10000))
+        << run.Err().toStdString();
+
+    server.Start();
+    ASSERT_TRUE(server.WaitUntilUp()) << server.Output().toStdString();
+    send(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stored().size() >= sentTimes.size(); }, 15000)) << run.Err().toStdString();
+
+    ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(run.process.exitCode(), 0) << run.Err().toStdString();
+    EXPECT_TRUE(run.Err().contains(QStringLiteral("InfluxDB at %1: %2 points written, 0 could not be sent\n")
+                                       .arg(url)
+                                       .arg(sentTimes.size())
+                                       .toUtf8()))
+        << run.Err().toStdString();
+    EXPECT_FALSE(run.Err().contains("7quartz")) << run.Err().toStdString();
+    EXPECT_EQ(stored(), sentTimes);  // each once, none left out
+    EXPECT_EQ(sentTimes.size(), 60u);
 }
 
 }  // namespace

@@ -27,8 +27,10 @@ struct Answer {
     QByteArray body;
 };
 
-Answer Http(QNetworkAccessManager& net, const QUrl& url, bool post = false) {
+Answer Http(QNetworkAccessManager& net, const QUrl& url, bool post = false,
+           const QByteArray& authorization = QByteArray()) {
     QNetworkRequest request(url);
+    if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
     request.setTransferTimeout(10000);
     if (post) request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     QNetworkReply* reply = post ? net.post(request, QByteArray()) : net.get(request);
@@ -42,7 +44,7 @@ Answer Http(QNetworkAccessManager& net, const QUrl& url, bool post = false) {
 
 }  // namespace
 
-InfluxServer::InfluxServer() {
+InfluxServer::InfluxServer(bool authentication) {
     net_.setProxy(QNetworkProxy::NoProxy);
     port_ = FreeLocalPort();
     const std::string root = dir_.path().toStdString();
@@ -52,7 +54,8 @@ InfluxServer::InfluxServer() {
                                "[data]\n  dir = \"" + root + "/data\"\n  wal-dir = \"" + root + "/wal\"\n"
                                "  query-log-enabled = false\n"
                                "[http]\n  bind-address = \"127.0.0.1:" + std::to_string(port_) + "\"\n"
-                               "  log-enabled = false\n"
+                               "  log-enabled = false\n" +
+                               std::string(authentication ? "  auth-enabled = true\n" : "") +
                                "[monitor]\n  store-enabled = false\n"
                                "[continuous_queries]\n  enabled = false\n";
     config_ = dir_.filePath("influxdb.conf");
@@ -101,11 +104,19 @@ QJsonArray InfluxServer::Query(const QString& q, const QString& database) {
     query.addQueryItem("db", database);
     query.addQueryItem("q", q);
     url.setQuery(query);
-    const Answer a = Http(net_, url, true);
+    const Answer a = Http(net_, url, true, authorization_);
     EXPECT_EQ(a.status, 200) << a.body.toStdString();
     const QJsonObject result = QJsonDocument::fromJson(a.body).object()["results"].toArray()[0].toObject();
     EXPECT_FALSE(result.contains("error")) << a.body.toStdString();
     return result["series"].toArray();
+}
+
+}  // namespace palux::test
+
+namespace palux::test {
+
+void InfluxServer::UseCredentials(const QString& user, const QString& password) {
+    authorization_ = "Basic " + (user + ":" + password).toUtf8().toBase64();
 }
 
 }  // namespace palux::test

@@ -18,7 +18,9 @@ inline constexpr const char* kInfluxd = "/usr/bin/influxd";
 // and started again on the same folders and ports.
 class InfluxServer {
 public:
-    InfluxServer();
+    // With `authentication`, HTTP requests need a user once the first one
+    // (an admin, made with CREATE USER) exists; see UseCredentials.
+    explicit InfluxServer(bool authentication = false);
     ~InfluxServer() { Stop(); }
 
     void Start();
@@ -34,12 +36,16 @@ public:
     // Runs an InfluxQL statement; the first result's series, or the error.
     QJsonArray Query(const QString& q, const QString& database = "palux");
 
+    // The user and password that Query sends from now on.
+    void UseCredentials(const QString& user, const QString& password);
+
 private:
     QTemporaryDir dir_;
     QString config_;
     quint16 port_ = 0;
     QProcess process_;
     QNetworkAccessManager net_;
+    QByteArray authorization_;
 };
 
 }  // namespace palux::test

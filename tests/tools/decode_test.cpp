@@ -77,12 +77,21 @@ TEST(PaluxDecode, UsageErrorsExitWithTwo) {
         {{"--spacecraft", "k", "a.kss"}, "--spacecraft needs 1 or 2, not k"},
         {{"a.kss", "--csv"}, "option --csv needs a value"},
         {{"--csv=", "a.kss"}, "--csv needs a path or -"},
+        {{"--influx", "http://h/db", "--influx-v2", "http://h", "a.kss"}, "give either --influx or --influx-v2"},
+        {{"--influx-v2", "http://h", "--influx-org", "ops", "a.kss"},
+         "--influx-v2 needs --influx-org ORG and --influx-bucket BUCKET"},
+        {{"--influx", "http://h/db", "--influx-bucket", "b", "a.kss"}, "--influx-bucket needs --influx-v2 URL"},
+        {{"--influx-credentials", "feed.cred", "a.kss"}, "--influx-credentials needs --influx URL or --influx-v2 URL"},
+        {{"--influx-v2", "h:8086", "--influx-org", "o", "--influx-bucket", "b", "a.kss"},
+         "--influx-v2 needs an address http[s]://HOST[:PORT], not h:8086"},
+        {{"--influx", "u:Pw-7quartz@h/db", "a.kss"}, "--influx needs an address http[s]://HOST[:PORT][/DB]\n"},
     };
     for (const UsageCase& c : cases) {
         const auto run = Decode(c.args, dir.path());
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.find("7quartz"), std::string::npos) << run.err;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "common/feed_options.h"
 #include "config/app_settings.h"
 #include "decoding/decoder_state.h"
 #include "decoding/field_table.h"
@@ -86,6 +87,7 @@ public:
 
 private:
     static constexpr std::size_t kPiece = 1 << 20;
+    static constexpr std::uint64_t kWritebackPiece = 8u << 20;
 
     void Flush() {
         if (!pending.empty()) WriteNow(pending);
@@ -96,6 +98,14 @@ private:
         if (failed_ || bytes.empty()) return;
         if (file_) {
             failed_ = !file_->Write(bytes);
+            written_ += bytes.size();
+            // The disk starts on each 8 MB as soon as it is written, while
+            // the next records are formatted, so that the flush at the end
+            // finds little left to do.
+            if (written_ - started_ >= kWritebackPiece) {
+                file_->StartWriteback(started_, written_ - started_);
+                started_ = written_;
+            }
         } else {
             out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             out_.flush();
@@ -107,6 +117,8 @@ private:
     const char* what_;
     std::ostream& out_;
     std::optional<StreamedFile> file_;
+    std::uint64_t written_ = 0;
+    std::uint64_t started_ = 0;
     bool failed_ = false;
 };
 
@@ -311,19 +323,19 @@ CommandLineSpec DecodeSpec() {
         "measurement palux_beacon in the InfluxDB line protocol: the tag spacecraft (PALUX-1 or PALUX-2),\n"
         "one field per value named by its caption, and the reception time (UTC) in nanoseconds; a record\n"
         "that shares its reception time with the one before it comes 1 ns later. Records without a\n"
-        "reception time are counted and left out. Points go to the server's /write address in batches of\n"
-        "5000; a failed batch is sent again four times, after 1, 2, 4 and 8 seconds.",
-        {
+        "reception time are counted and left out. Points go to the server's /write address (--influx) or\n"
+        "its /api/v2/write address (--influx-v2) in batches of 5000; a failed batch is sent again four\n"
+        "times, after 1, 2, 4 and 8 seconds. A refused certificate or credentials are not tried again.",
+        QList<QCommandLineOption>{
             {"spacecraft", "decode the beacons of PALUX-1 ('j', the default) or PALUX-2 ('k')", "1|2"},
             {"csv", "write the CSV to PATH (\"-\": standard output) instead of beside the last log", "PATH"},
             {"tlm", "write the report of record N (as the window writes it) instead of the CSV", "N"},
             {"tlm-path", "write the report to PATH (\"-\": standard output) instead of beside the last log", "PATH"},
             {"unique", "leave out a beacon whose bytes from the payload tag on equal those of one read before "
                        "(the same beacon heard by another station); the first one read is kept"},
-            {"influx", "write the records as points to the InfluxDB at URL (http://HOST:PORT[/DB], DB \"palux\" "
-                       "when left out) instead of the CSV", "URL"},
             {"influx-out", "write the points in the line protocol to PATH (\"-\": standard output) instead of "
                            "the CSV", "PATH"},
+        } + FeedOptions(QStringLiteral("instead of the CSV, write the records as points")) + QList<QCommandLineOption>{
             {"limits", "check every record against the limits in FILE (see Limits below); a file that is "
                        "refused ends the program before any log is read", "FILE"},
             {"alarms", "write the alarm events of --limits as CSV to PATH (\"-\": standard output) instead of "
@@ -348,7 +360,11 @@ CommandLineSpec DecodeSpec() {
         "  with the record's time and value as the CSV of the records writes them (a value with a decimal\n"
         "  comma is quoted) and the record's number in reading order.\n"
         "\n"
+        + FeedHelp() +
+        "\n"
         "Environment:\n"
+        "  INFLUX_USERNAME, INFLUX_PASSWORD  the user and password of the database (see Credentials)\n"
+        "  INFLUX_TOKEN             the token of the database (see Credentials)\n"
         "  PALUX_INFLUX_BACKOFF_MS  wait before the first retry of a failed batch, in ms (default 1000)\n"
         "\n"
         "Exit status:\n"
@@ -400,10 +416,8 @@ std::optional<DecodeRequest> ParseDecodeArgs(const QStringList& args, std::strin
         r.tlmPath = *v;
     }
     r.unique = parsed.isSet("unique");
-    if (const auto v = OptionValue(parsed, "influx")) {
-        if (!ParseInfluxAddress(*v, error)) return std::nullopt;
-        r.influxAddress = *v;
-    }
+    r.influx = ReadFeedOptions(parsed, error);
+    if (!error.empty()) return std::nullopt;
     if (const auto v = OptionValue(parsed, "influx-out")) {
         if (v->empty()) {
             error = "--influx-out needs a path or -";
@@ -464,6 +478,17 @@ std::string LogSummaryLine(const std::string& path, const KissReadSummary& s, st
 
 int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, std::ostream& out, std::ostream& err) {
     // Before anything is read or written.
+    std::optional<InfluxTarget> target;
+    if (request.influx) {
+        std::string error;
+        std::vector<std::string> warnings;
+        target = MakeInfluxTarget(*request.influx, InfluxCredentialsFromEnvironment(), error, warnings);
+        for (const std::string& w : warnings) err << "palux-decode: " << w << "\n";
+        if (!target) {
+            err << "palux-decode: " << error << "\n";
+            return kExitFailed;
+        }
+    }
     std::optional<LimitEvaluator> limits;
     if (request.limitsPath) {
         auto loaded = LoadLimitsFile(*request.limitsPath);
@@ -499,9 +524,8 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
     }
     std::optional<InfluxClient> client;
     std::optional<InfluxBatches> influx;
-    if (request.influxAddress) {
-        std::string error;
-        client.emplace(*ParseInfluxAddress(*request.influxAddress, error), InfluxRetryPolicy());
+    if (target) {
+        client.emplace(std::move(*target), InfluxRetryPolicy());
         influx.emplace(*client);
         writer.influx = &*influx;
     }

@@ -12,6 +12,7 @@
 #include "presentation/regional_settings.h"
 #include "palux_version.h"
 #include "readers/kiss_reader.h"
+#include "timeseries/influx_client.h"
 
 namespace palux {
 
@@ -25,7 +26,7 @@ struct DecodeRequest {
     std::optional<std::int64_t> tlmRecord;       // write the report of this record (1..)
     std::optional<std::string> tlmPath;          // "-": standard output
     bool unique = false;                         // leave out beacons already read
-    std::optional<std::string> influxAddress;    // http://host:port[/DB]
+    std::optional<InfluxFeed> influx;            // points to a database
     std::optional<std::string> influxOutPath;    // line protocol; "-": standard output
     std::optional<std::string> limitsPath;       // check each record against these limits
     std::optional<std::string> alarmsPath;       // the alarm events as CSV; "-": standard output
@@ -33,7 +34,7 @@ struct DecodeRequest {
     bool version = false;
 
     // The CSV is written unless another output was asked for without --csv.
-    bool WritesCsv() const { return csvPath || (!tlmRecord && !influxAddress && !influxOutPath && !alarmsPath); }
+    bool WritesCsv() const { return csvPath || (!tlmRecord && !influx && !influxOutPath && !alarmsPath); }
 };
 
 // The options and help texts.
@@ -68,7 +69,8 @@ inline constexpr int kExitUsage = 2;
 // before any log is read (exit 1). Memory
 // does not grow with the logs (except by --unique's table). What is asked
 // for "-" goes to `out`; messages and summaries go to `err`. Returns the
-// exit code; a --tlm record beyond the ones read is a usage error, and then
+// exit code; a feed whose credentials are refused ends the run before any
+// log is read (exit 1); a --tlm record beyond the ones read is a usage error, and then
 // no file is written.
 int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, std::ostream& out, std::ostream& err);
 

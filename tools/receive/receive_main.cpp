@@ -76,8 +76,8 @@ char SeparatorOf(const QLocale& locale) {
 // Each beacon with a reception time as a point on its way to the database.
 class PointFeed {
 public:
-    PointFeed(const InfluxTarget& target, std::uint8_t spacecraftId)
-        : client_(target, LiveRetryPolicy()),
+    PointFeed(InfluxTarget target, std::uint8_t spacecraftId)
+        : client_(std::move(target), LiveRetryPolicy()),
           queue_(client_, LiveRetryPolicy(), QueueLimits{},
                  [](const std::string& message) { Err(QString::fromStdString(message)); }),
           points_(SpacecraftName(spacecraftId)),
@@ -189,9 +189,16 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings&
         alarms.emplace(std::move(std::get<LimitSet>(loaded)), request, settings);
     }
     std::optional<PointFeed> points;
-    if (!request.influxAddress.isEmpty()) {
+    if (request.influx) {
         std::string error;
-        points.emplace(*ParseInfluxAddress(request.influxAddress.toStdString(), error), request.spacecraftId);
+        std::vector<std::string> warnings;
+        auto target = MakeInfluxTarget(*request.influx, InfluxCredentialsFromEnvironment(), error, warnings);
+        for (const std::string& w : warnings) Err(QString::fromStdString(w));
+        if (!target) {
+            Err(QString::fromStdString(error));
+            return kExitUsage;
+        }
+        points.emplace(std::move(*target), request.spacecraftId);
     }
     LiveOptions options;
     options.link = request.link;

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "common/feed_options.h"
 #include "config/app_settings.h"
 #include "decoding/spacecraft.h"
 #include "timeseries/influx_client.h"
@@ -14,8 +15,8 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
         "Receives KISS frames live from a TNC or software modem over TCP (Dire Wolf: 8001; gr-satellites and\n"
         "soundmodems: 8100) or a serial port, appends every frame to a reception log, prints one line per\n"
         "decoded beacon and appends its CSV line. Reconnects after 1 s, 2 s, ... up to 30 s unless --once.\n"
-        "With --influx every beacon with a reception time becomes a point of the measurement palux_beacon\n"
-        "(as palux-decode --influx writes it), sent within about a second, in batches of at most 5000. While\n"
+        "With --influx or --influx-v2 every beacon with a reception time becomes a point of the measurement\n"
+        "palux_beacon (as palux-decode writes it), sent within about a second, in batches of at most 5000. While\n"
         "the server cannot be reached, up to 20000 points are kept in memory and sent again after 1 s, 2 s,\n"
         "... up to 30 s (PALUX_INFLUX_BACKOFF_MS sets the first wait in ms); beyond that, new points are\n"
         "dropped and counted. On SIGINT or SIGTERM the queued points get 5 s to reach the server; those that\n"
@@ -24,11 +25,12 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
         "each change of a field's state is printed as a line: time, spacecraft, field, state, value and the\n"
         "limit crossed. --alarm-command starts PROG for each of them with the time, spacecraft, field, state\n"
         "and value as five arguments, without a shell and without waiting for it (at most 16 at once); with\n"
-        "--influx they also become points of the measurement palux_alarm (tags spacecraft and field, fields\n"
-        "state and value).\n"
+        "--influx or --influx-v2 they also become points of the measurement palux_alarm (tags spacecraft and\n"
+        "field, fields state and value).\n"
         "Exit status: 0 when ended by SIGINT or SIGTERM, or with --once when the peer closed the connection;\n"
         "1 when --once could not connect; 2 on a usage error, a CSV file with another heading or a limits\n"
-        "file that is refused.\n\n") +
+        "file that is refused, or credentials of the database that are refused.\n\n") +
+        FeedHelp() + QStringLiteral("\n") +
         ConfIniHelp(QStringLiteral("palux-receive"), {QStringLiteral("LOG_PATH")}));
     const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("receive from the KISS TCP server HOST:PORT"),
                                  QStringLiteral("HOST:PORT"));
@@ -44,10 +46,6 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
                                  QStringLiteral("PATH"));
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("append each beacon's CSV line to PATH"),
                                  QStringLiteral("PATH"));
-    const QCommandLineOption influx(QStringLiteral("influx"),
-                                    QStringLiteral("send each beacon as a point to the InfluxDB at URL "
-                                                   "(http://HOST:PORT[/DB], DB \"palux\" when left out)"),
-                                    QStringLiteral("URL"));
     const QCommandLineOption limits(QStringLiteral("limits"),
                                     QStringLiteral("check each beacon against the limits in FILE and print each alarm "
                                                    "event"),
@@ -61,7 +59,9 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("show this help"));
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("show the version"));
-    parser.addOptions({tcp, serial, spacecraft, log, csv, influx, limits, alarmCommand, once, helpOption, versionOption});
+    parser.addOptions({tcp, serial, spacecraft, log, csv});
+    parser.addOptions(FeedOptions(QStringLiteral("send each beacon as a point")));
+    parser.addOptions({limits, alarmCommand, once, helpOption, versionOption});
     help = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -105,13 +105,11 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
         error = QStringLiteral("--alarm-command needs --limits FILE");
         return std::nullopt;
     }
-    if (parser.isSet(influx)) {
-        std::string problem;
-        if (!ParseInfluxAddress(parser.value(influx).toStdString(), problem)) {
-            error = QString::fromStdString(problem);
-            return std::nullopt;
-        }
-        r.influxAddress = parser.value(influx);
+    std::string problem;
+    r.influx = ReadFeedOptions(parser, problem);
+    if (!problem.empty()) {
+        error = QString::fromStdString(problem);
+        return std::nullopt;
     }
     r.once = parser.isSet(once);
     return r;

@@ -9,6 +9,7 @@
 #include "decoding/spacecraft.h"
 #include "live/link_settings.h"
 #include "palux_version.h"
+#include "timeseries/influx_client.h"
 
 namespace palux {
 
@@ -20,7 +21,7 @@ struct ReceiveRequest {
     std::uint8_t spacecraftId = kSpacecraftJ;
     QString logPath;                  // empty: the day's file in the log folder
     QString csvPath;                  // empty: no CSV
-    QString influxAddress;            // empty: no points to a database
+    std::optional<InfluxFeed> influx;  // points to a database
     QString limitsPath;               // empty: no limits checked
     QString alarmCommand;             // empty: no program started per alarm event
     bool once = false;                // no reconnecting
