@@ -532,9 +532,9 @@ private:
     std::size_t size_ = 0;
 };
 
-// The form of the file by its first bytes; KISS when it cannot be read (the
-// KISS reader then says why).
-LogForm FileForm(const std::string& path) {
+}  // namespace
+
+LogForm LogFormOfFile(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return LogForm::Kiss;
     std::array<std::uint8_t, kLogFormHead> head{};
@@ -542,6 +542,8 @@ LogForm FileForm(const std::string& path) {
     std::fclose(f);
     return LogFormOf(std::span(head.data(), n));
 }
+
+namespace {
 
 template <typename Read>
 KissReadSummary ReadNetworkFile(const std::string& path, LogForm form, ReaderHost& host, Read read) {
@@ -640,7 +642,7 @@ KissReadSummary ReadNetworkBytes(std::span<const std::uint8_t> bytes, LogForm fo
 }
 
 KissReadSummary LoadLogFile(const std::string& path, DecoderState& state, ReaderHost& host) {
-    const LogForm form = FileForm(path);
+    const LogForm form = LogFormOfFile(path);
     if (form == LogForm::Kiss) return LoadKissFile(path, state, host);
     return ReadNetworkFile(path, form, host, [&](std::span<const std::uint8_t> bytes) {
         return ReadNetworkBytes(bytes, form, path, state, host);
@@ -648,7 +650,7 @@ KissReadSummary LoadLogFile(const std::string& path, DecoderState& state, Reader
 }
 
 KissReadSummary LoadLogFile(const std::string& path, FrameState& state, ReaderHost& host, BeaconSink& sink) {
-    const LogForm form = FileForm(path);
+    const LogForm form = LogFormOfFile(path);
     if (form == LogForm::Kiss) return LoadKissFile(path, state, host, sink);
     return ReadNetworkFile(path, form, host, [&](std::span<const std::uint8_t> bytes) {
         return ReadNetworkBytes(bytes, form, path, state, host, sink);

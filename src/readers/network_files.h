@@ -34,6 +34,9 @@ inline constexpr std::size_t kLogFormHead = 4096;
 // blanks): '{' or '[' is the API's JSON, a line that starts with a time and
 // '|' is the export; anything else is read as a KISS log.
 LogForm LogFormOf(std::span<const std::uint8_t> head);
+// The same for a file; KISS when it cannot be read (the KISS reader then
+// says why).
+LogForm LogFormOfFile(const std::string& path);
 
 // A time as the network writes it, "YYYY-MM-DD HH:MM:SS" or with 'T' for the
 // blank, with an optional fraction of 1 to 9 digits and an optional "Z" or
