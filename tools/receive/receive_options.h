@@ -23,6 +23,7 @@ struct ReceiveRequest {
     QString influxAddress;            // empty: no points to a database
     QString limitsPath;               // empty: no limits checked
     QString alarmCommand;             // empty: no program started per alarm event
+    QString sidsUrl;                  // empty: frames not shared with SatNOGS
     bool once = false;                // no reconnecting
     bool help = false;
     bool version = false;
