@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "live/live_receiver.h"
+#include "network/sids_share.h"
 
 namespace palux {
 
@@ -105,6 +106,11 @@ QString MainWindow::LiveStatusText() const {
     // Once records have left the full store, the line begins by saying so.
     if (session_.LiveLeft() > 0) text = NewestShownText(session_.LiveReceived()) + QStringLiteral("; ") + text;
     if (!session_.LiveLogProblem().isEmpty()) text += QStringLiteral("; ") + session_.LiveLogProblem();
+    if (live.Options().link.shareWithSatnogs) {
+        text += QStringLiteral("; ") +
+                (session_.SidsProblem().isEmpty() && session_.Sids() ? SidsCountsText(session_.Sids()->Counts())
+                                                                      : session_.SidsProblem());
+    }
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "decoding/field_table.h"
 #include "export/tlm_report.h"
 #include "export/write_result.h"
+#include "network/sids.h"
+#include "network/sids_share.h"
 #include "live/live_receiver.h"
 #include "model/read_error.h"
 #include "model/telemetry_model.h"
@@ -29,6 +32,8 @@ struct LinkPlaces {
     std::optional<ReceptionLogPlace> log;        // unset: the day's file in LOG_PATH or the data folder
     std::optional<std::string> confLogPath;      // conf.ini's LOG_PATH
     RetryTimings timings;
+    QString sidsUrl = QString::fromLatin1(kDefaultSidsUrl);  // where shared frames are submitted
+    HttpRetryPolicy sidsRetries = SidsSubmitter::SidsRetryPolicy();
 };
 
 // The value texts that the user changed in the boxes, by field index; a
@@ -111,6 +116,12 @@ public:
     qint64 LiveReceived() const { return model_.LiveReceived(); }
     qint64 LiveLeft() const { return model_.LiveLeft(); }
     const QString& LiveLogProblem() const { return model_.LiveLogProblem(); }
+    // Sharing with SatNOGS: the submitter of the link that asked for it
+    // (kept after Disconnect, so that its queue still goes out), or null;
+    // and why a link that asked for it does not share ("conf.ini has no
+    // CALLSIGN="), else empty.
+    const SidsSubmitter* Sids() const { return sids_.get(); }
+    const QString& SidsProblem() const { return sidsProblem_; }
 
     // --- Exports ----------------------------------------------------------
     // The CSV of all records beside the current file; nothing when no file
@@ -160,6 +171,8 @@ signals:
 
 private:
     void Forward();
+    // Sets up the submitter of `live`'s beacons when `share` asks for it.
+    void ShareWithSatnogs(LiveReceiver& live, bool share);
 
     ReadingState state_;
     TelemetryModel model_{state_};
@@ -168,6 +181,9 @@ private:
     LinkPlaces places_;
     AppSettings settings_;
     QString lastLinkFile_;
+    std::unique_ptr<SidsSubmitter> sids_;
+    std::optional<SidsSetup> sidsSetup_;
+    QString sidsProblem_;
     QString pictureFolder_;
 };
 
