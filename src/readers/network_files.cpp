@@ -59,10 +59,12 @@ bool LooksLikeExportLine(std::string_view line) {
     return bar != std::string_view::npos && ParseNetworkTime(TrimmedBlanks(line.substr(0, bar))).has_value();
 }
 
-void ListExportLines(std::string_view text, NetworkList& list) {
-    long lineNumber = 0;
-    std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    while (start < text.size()) {
+// Lists the lines that begin in text[from, to) (the last may run on past
+// `to`); returns where the next line begins. `lineNumber` counts the lines.
+std::size_t ListExportLines(std::string_view text, std::size_t from, std::size_t to, long& lineNumber,
+                            NetworkList& list) {
+    std::size_t start = from == 0 && text.starts_with("\xEF\xBB\xBF") ? 3 : from;
+    while (start < to && start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(start, end - start);
@@ -94,6 +96,12 @@ void ListExportLines(std::string_view text, NetworkList& list) {
         item.where = lineNumber;
         list.items.push_back(item);
     }
+    return start;
+}
+
+void ListExportLines(std::string_view text, NetworkList& list) {
+    long lineNumber = 0;
+    ListExportLines(text, 0, text.size(), lineNumber, list);
 }
 
 // ---------------------------------------------------------------------------
@@ -443,9 +451,66 @@ std::optional<Error> InFile(std::optional<Error> error, const std::string& name)
     return error;
 }
 
+// The whole file, mapped into memory.
+class MappedFile {
+public:
+    ~MappedFile() {
+        if (data_ != nullptr) ::munmap(data_, size_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::optional<Error> Open(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) return Error{kErrorPathFileAccess, "Cannot open \"" + path + "\": " + std::strerror(errno)};
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return Error{kErrorDeviceIo, "Cannot read \"" + path + "\": " + std::strerror(errno)};
+        size_ = static_cast<std::size_t>(st.st_size);
+        if (size_ == 0) return std::nullopt;
+        void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+        if (at == MAP_FAILED) return Error{kErrorDeviceIo, "Cannot read \"" + path + "\": " + std::strerror(errno)};
+        data_ = at;
+        ::madvise(data_, size_, MADV_SEQUENTIAL);
+        return std::nullopt;
+    }
+    std::span<const std::uint8_t> Bytes() const { return {static_cast<const std::uint8_t*>(data_), size_}; }
+    // Lets the pages of bytes [from, to) go from memory (they are read from
+    // the file again when touched), so that a large file read in its own
+    // order does not stay resident as a whole.
+    void Release(std::size_t from, std::size_t to) const {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        from = (from + page - 1) / page * page;
+        to = std::min(to, size_) / page * page;
+        if (data_ != nullptr && from < to) ::madvise(static_cast<char*>(data_) + from, to - from, MADV_DONTNEED);
+    }
+
+private:
+    int fd_ = -1;
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Every this many items fed, the pages of a mapped file behind them are let go.
+constexpr std::size_t kReleaseEvery = 4096;
+
+// Export lines are listed a piece at a time; the pages of a mapped file's
+// piece are let go once it is listed.
+constexpr std::size_t kListPiece = 32 << 20;
+
+NetworkList ListItems(std::span<const std::uint8_t> bytes, LogForm form, const MappedFile* mapped) {
+    if (mapped == nullptr || form != LogForm::ExportLines) return ListNetworkItems(bytes, form);
+    NetworkList list;
+    list.form = form;
+    long lineNumber = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t next = ListExportLines(Text(bytes), at, at + kListPiece, lineNumber, list);
+        mapped->Release(at, next);
+        at = next;
+    }
+    return list;
+}
+
 KissReadSummary ReadItems(std::span<const std::uint8_t> bytes, LogForm form, const std::string& name,
-                          KissParser& parser, PlaceSink* places, ReaderHost& host) {
-    NetworkList list = ListNetworkItems(bytes, form);
+                          KissParser& parser, PlaceSink* places, ReaderHost& host, const MappedFile* mapped) {
+    NetworkList list = ListItems(bytes, form, mapped);
     std::vector<NetworkItem>& items = list.items;
     const auto older = [](const NetworkItem& a, const NetworkItem& b) { return a.timeNs < b.timeNs; };
     // A file listed newest first (as the API pages are) is taken from its
@@ -453,6 +518,12 @@ KissReadSummary ReadItems(std::span<const std::uint8_t> bytes, LogForm form, con
     // received as the file tells it.
     if (items.size() > 1 && items.front().timeNs > items.back().timeNs) std::reverse(items.begin(), items.end());
     if (!std::is_sorted(items.begin(), items.end(), older)) std::stable_sort(items.begin(), items.end(), older);
+    // A mapped file read in its own order (or backwards) lets go of the
+    // pages it has passed.
+    const auto byPlace = [](const NetworkItem& a, const NetworkItem& b) { return a.hexOffset < b.hexOffset; };
+    const bool forwards = mapped != nullptr && std::is_sorted(items.begin(), items.end(), byPlace);
+    const bool backwards = mapped != nullptr && !forwards && std::is_sorted(items.rbegin(), items.rend(), byPlace);
+    if (forwards || backwards) mapped->Release(0, bytes.size());  // listing touched them all
 
     const std::string_view text = Text(bytes);
     std::vector<std::uint8_t> kiss;
@@ -468,7 +539,13 @@ KissReadSummary ReadItems(std::span<const std::uint8_t> bytes, LogForm form, con
         kiss.clear();
         if (places != nullptr) places->ForgetFedPlaces();
     };
+    std::size_t count = 0;
     for (const NetworkItem& item : items) {
+        if (++count % kReleaseEvery == 0) {
+            const std::size_t at = std::min(item.hexOffset, item.timeOffset);
+            if (forwards) mapped->Release(0, at);
+            if (backwards) mapped->Release(std::max(item.hexOffset + item.hexLength, item.timeOffset + item.timeLength) + 1, bytes.size());
+        }
         frame.assign(1, 0);  // the command byte of a data frame
         const std::string_view hex = text.substr(item.hexOffset, item.hexLength);
         if (auto problem = AppendHexBytes(hex, frame)) {
@@ -504,33 +581,6 @@ KissReadSummary ReadItems(std::span<const std::uint8_t> bytes, LogForm form, con
     return Conclude(std::move(summary), std::move(error), host);
 }
 
-// The whole file, mapped into memory.
-class MappedFile {
-public:
-    ~MappedFile() {
-        if (data_ != nullptr) ::munmap(data_, size_);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    std::optional<Error> Open(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return Error{kErrorPathFileAccess, "Cannot open \"" + path + "\": " + std::strerror(errno)};
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return Error{kErrorDeviceIo, "Cannot read \"" + path + "\": " + std::strerror(errno)};
-        size_ = static_cast<std::size_t>(st.st_size);
-        if (size_ == 0) return std::nullopt;
-        void* at = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-        if (at == MAP_FAILED) return Error{kErrorDeviceIo, "Cannot read \"" + path + "\": " + std::strerror(errno)};
-        data_ = at;
-        ::madvise(data_, size_, MADV_SEQUENTIAL);
-        return std::nullopt;
-    }
-    std::span<const std::uint8_t> Bytes() const { return {static_cast<const std::uint8_t*>(data_), size_}; }
-
-private:
-    int fd_ = -1;
-    void* data_ = nullptr;
-    std::size_t size_ = 0;
-};
 
 }  // namespace
 
@@ -553,7 +603,7 @@ KissReadSummary ReadNetworkFile(const std::string& path, LogForm form, ReaderHos
         summary.form = form;
         return Conclude(std::move(summary), std::move(error), host);
     }
-    return read(file.Bytes());
+    return read(file);
 }
 
 }  // namespace
@@ -631,29 +681,32 @@ NetworkList ListNetworkItems(std::span<const std::uint8_t> bytes, LogForm form) 
 KissReadSummary ReadNetworkBytes(std::span<const std::uint8_t> bytes, LogForm form, const std::string& name,
                                  DecoderState& state, ReaderHost& host) {
     KissParser parser(state, host);
-    return ReadItems(bytes, form, name, parser, nullptr, host);
+    return ReadItems(bytes, form, name, parser, nullptr, host, nullptr);
 }
 
 KissReadSummary ReadNetworkBytes(std::span<const std::uint8_t> bytes, LogForm form, const std::string& name,
                                  FrameState& state, ReaderHost& host, BeaconSink& sink) {
     PlaceSink places(sink);
     KissParser parser(state, host, places);
-    return ReadItems(bytes, form, name, parser, &places, host);
+    return ReadItems(bytes, form, name, parser, &places, host, nullptr);
 }
 
 KissReadSummary LoadLogFile(const std::string& path, DecoderState& state, ReaderHost& host) {
     const LogForm form = LogFormOfFile(path);
     if (form == LogForm::Kiss) return LoadKissFile(path, state, host);
-    return ReadNetworkFile(path, form, host, [&](std::span<const std::uint8_t> bytes) {
-        return ReadNetworkBytes(bytes, form, path, state, host);
+    return ReadNetworkFile(path, form, host, [&](const MappedFile& file) {
+        KissParser parser(state, host);
+        return ReadItems(file.Bytes(), form, path, parser, nullptr, host, &file);
     });
 }
 
 KissReadSummary LoadLogFile(const std::string& path, FrameState& state, ReaderHost& host, BeaconSink& sink) {
     const LogForm form = LogFormOfFile(path);
     if (form == LogForm::Kiss) return LoadKissFile(path, state, host, sink);
-    return ReadNetworkFile(path, form, host, [&](std::span<const std::uint8_t> bytes) {
-        return ReadNetworkBytes(bytes, form, path, state, host, sink);
+    return ReadNetworkFile(path, form, host, [&](const MappedFile& file) {
+        PlaceSink places(sink);
+        KissParser parser(state, host, places);
+        return ReadItems(file.Bytes(), form, path, parser, &places, host, &file);
     });
 }
 
