@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a given time:  scripts/fuzz.sh TARGET SECONDS
-# Targets: kiss_reader pasted_text conf_ini decode_frame limits_file tle_reader.
+# Targets: kiss_reader pasted_text network_files conf_ini decode_frame limits_file tle_reader.
 # Builds with clang into build-fuzz, seeds a work corpus from fuzz/corpus/TARGET
 # (and, for kiss_reader, logs made by palux-mklog), and copies any crashing
 # input into fuzz/regressions/TARGET so that the test command replays it.

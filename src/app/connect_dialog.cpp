@@ -1,5 +1,6 @@
 #include "app/connect_dialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -31,6 +32,11 @@ ConnectDialog::ConnectDialog(const LinkSettings& last, QWidget* parent) : QDialo
     for (const int rate : kBaudRates) baud_->addItem(QString::number(rate));
     baud_->setCurrentText(QString::number(last.baud));
     (last.kind == LinkSettings::Kind::Serial ? serial_ : tcp_)->setChecked(true);
+    share_ = new QCheckBox(QStringLiteral("Share frames with SatNOGS"), this);
+    share_->setObjectName(QStringLiteral("shareWithSatnogs"));
+    share_->setToolTip(QStringLiteral("Submit every PALUX beacon received to the SatNOGS database, with the station "
+                                      "of conf.ini (CALLSIGN, STATION_LAT, STATION_LON, NORAD_ID_PALUX1/2)"));
+    share_->setChecked(last.shareWithSatnogs);
 
     auto* tcpForm = new QFormLayout;
     tcpForm->addRow(QStringLiteral("Host:"), host_);
@@ -49,6 +55,7 @@ ConnectDialog::ConnectDialog(const LinkSettings& last, QWidget* parent) : QDialo
     layout->addLayout(tcpForm);
     layout->addWidget(serial_);
     layout->addLayout(serialForm);
+    layout->addWidget(share_);
     layout->addWidget(buttons);
     EnableFields();
 }
@@ -70,6 +77,7 @@ LinkSettings ConnectDialog::Link() const {
     bool ok = false;
     const int baud = baud_->currentText().toInt(&ok);
     link.baud = ok && baud > 0 ? baud : 9600;
+    link.shareWithSatnogs = share_->isChecked();
     return link;
 }
 

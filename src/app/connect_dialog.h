@@ -8,6 +8,7 @@
 
 #include "live/link_settings.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -16,7 +17,8 @@ class QSpinBox;
 namespace palux {
 
 // File > Connect to TNC...: a TCP host and port (Dire Wolf on 8001,
-// gr-satellites on 8100) or a serial device and its baud rate.
+// gr-satellites on 8100) or a serial device and its baud rate, and whether
+// the beacons received are shared with SatNOGS.
 class ConnectDialog : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
     QSpinBox* Port() const { return port_; }
     QLineEdit* Device() const { return device_; }
     QComboBox* Baud() const { return baud_; }
+    QCheckBox* Share() const { return share_; }
 
 private:
     void EnableFields();
@@ -40,6 +43,7 @@ private:
     QSpinBox* port_ = nullptr;
     QLineEdit* device_ = nullptr;
     QComboBox* baud_ = nullptr;
+    QCheckBox* share_ = nullptr;
 };
 
 // Asks for the link to connect to, starting from the last one; nothing

@@ -24,6 +24,9 @@ public:
 
 // "*" rather than "*.*": on Linux the dialog takes "*.*" literally and
 // would hide files without an extension.
-inline constexpr char kLogFileFilter[] = "Log Files (*.kss);;Text Files (*.txt);;All Files (*)";
+// The SatNOGS network's files are recognised by their contents; the filter
+// lists their usual names.
+inline constexpr char kLogFileFilter[] =
+    "Log Files (*.kss);;SatNOGS Files (*.txt *.json);;Text Files (*.txt);;All Files (*)";
 
 }  // namespace palux

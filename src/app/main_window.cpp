@@ -78,10 +78,7 @@ QLineEdit* MakeInfoLine(QWidget* parent, const QColor& text) {
     return line;
 }
 
-// conf.ini is read as UTF-8, or as Windows-1252 when it is not valid UTF-8.
-bool IsLogFileUrl(const QUrl& url) {
-    return url.isLocalFile() && url.toLocalFile().endsWith(QStringLiteral(".kss"), Qt::CaseInsensitive);
-}
+bool IsLogFileUrl(const QUrl& url) { return url.isLocalFile() && IsLogFile(url.toLocalFile()); }
 
 QStringList DroppedLogs(const QMimeData* mime) {
     QStringList paths;

@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "live/live_receiver.h"
+#include "network/sids_share.h"
 
 namespace palux {
 
@@ -108,6 +109,11 @@ QString MainWindow::LiveStatusText() const {
     if (session_.Stale()) {
         text = StaleText(SpacecraftName(session_.Spacecraft()), session_.Settings().staleMinutes, session_.LastBeaconAt()) +
                QStringLiteral("; ") + text;
+    }
+    if (live.Options().link.shareWithSatnogs) {
+        text += QStringLiteral("; ") +
+                (session_.SidsProblem().isEmpty() && session_.Sids() ? SidsCountsText(session_.Sids()->Counts())
+                                                                      : session_.SidsProblem());
     }
     return text;
 }

@@ -14,6 +14,7 @@ LinkSettings LoadLastLink(const QString& iniPath) {
     link.port = static_cast<quint16>(ini.value(QStringLiteral("link/port"), link.port).toUInt());
     link.device = ini.value(QStringLiteral("link/device"), link.device).toString();
     link.baud = ini.value(QStringLiteral("link/baud"), link.baud).toInt();
+    link.shareWithSatnogs = ini.value(QStringLiteral("link/share_with_satnogs"), false).toBool();
     if (link.port == 0) link.port = LinkSettings{}.port;
     if (link.baud <= 0) link.baud = LinkSettings{}.baud;
     return link;
@@ -27,6 +28,7 @@ void SaveLastLink(const QString& iniPath, const LinkSettings& link) {
     ini.setValue(QStringLiteral("link/port"), link.port);
     ini.setValue(QStringLiteral("link/device"), link.device);
     ini.setValue(QStringLiteral("link/baud"), link.baud);
+    ini.setValue(QStringLiteral("link/share_with_satnogs"), link.shareWithSatnogs);
 }
 
 QString DefaultLinkIniPath() {

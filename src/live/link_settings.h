@@ -15,6 +15,9 @@ struct LinkSettings {
     quint16 port = 8001;
     QString device;   // serial device, e.g. /dev/ttyUSB0
     qint32 baud = 9600;
+    // Submit the beacons received to the SatNOGS database while connected
+    // (the Connect dialog's check box).
+    bool shareWithSatnogs = false;
 
     // "127.0.0.1:8001" or "/dev/ttyUSB0@9600".
     QString Describe() const;

@@ -1,5 +1,7 @@
 #include "live/live_receiver.h"
 
+#include "decoding/reception_time.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QMetaMethod>
@@ -163,6 +165,10 @@ void LiveReceiver::BeforeFrame(std::span<const std::uint8_t> frame, bool closed)
     if (!peerTimePending_) state_.FrameTime = UtcTimeText(now);
     peerTimePending_ = false;
     if (auto problem = log_.Append(frame, state_.FrameTime, now)) NoteLog(problem);
+    if (receivers(SIGNAL(frameReceived(QByteArray, qint64))) > 0) {
+        emit frameReceived(QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size())),
+                           ParseReceptionTime(state_.FrameTime).value_or(now));
+    }
 }
 
 void LiveReceiver::NoteLog(const std::optional<LogProblem>& problem) {

@@ -94,6 +94,10 @@ signals:
     // One decoded beacon. Emitted from inside the read: the record is valid
     // for the call only (connect directly and copy what is kept).
     void beaconDecoded(const palux::TelemetryRecord& record);
+    // A whole data frame (command byte first) has been added to the
+    // reception log; `receivedMs` is its reception time (milliseconds since
+    // 1970, UTC). Emitted from inside the read: connect directly and copy.
+    void frameReceived(const QByteArray& frame, qint64 receivedMs);
     // The hex line (FrameHex) of a data frame, as the hex log shows it.
     void hexLine(const QByteArray& line);
     void statusChanged(const palux::LinkStatus& status);

@@ -7,6 +7,7 @@
 
 #include "decoding/frame_decoder.h"
 #include "paths/local_path.h"
+#include "readers/network_files.h"
 #include "model/reading_order.h"
 
 namespace palux {
@@ -51,6 +52,28 @@ namespace {
 std::string LocalPath(const QString& path) { return LocalBytes(path).toStdString(); }
 
 }  // namespace
+
+QString UnreadableStatus(const QString& path, const KissReadSummary& summary) {
+    const bool results = summary.form == LogForm::ApiJson;
+    const QString what = summary.unreadable == 1 ? (results ? QStringLiteral("result") : QStringLiteral("line"))
+                                                 : (results ? QStringLiteral("results") : QStringLiteral("lines"));
+    QString text = QStringLiteral("%1 %2 of %3 could not be read and %4 left out")
+                       .arg(summary.unreadable)
+                       .arg(what, QFileInfo(path).fileName(),
+                            summary.unreadable == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    const auto first = UnreadableTexts(summary, 3);
+    QStringList shown;
+    for (const std::string& t : first) shown << QString::fromStdString(t);
+    if (!shown.isEmpty()) text += QStringLiteral(" (") + shown.join(QStringLiteral("; ")) +
+                                  (summary.unreadable > static_cast<long>(first.size()) ? QStringLiteral("; ...)")
+                                                                                         : QStringLiteral(")"));
+    return text;
+}
+
+bool IsLogFile(const QString& path) {
+    if (path.endsWith(QStringLiteral(".kss"), Qt::CaseInsensitive)) return true;
+    return QFileInfo(path).isFile() && LogFormOfFile(LocalPath(path)) != LogForm::Kiss;
+}
 
 TelemetryModel::TelemetryModel(ReadingState& state, QObject* parent)
     : QObject(parent), state_(&state), host_(std::make_unique<Host>(*this)) {
@@ -116,9 +139,10 @@ KissReadSummary TelemetryModel::ReadFile(int index, const QString& path) {
     readingPath_ = path;
     const int before = KeepsRecords() ? state_->decoder->Store.RecordCount : 0;
     BeginRead();
-    const KissReadSummary summary = sink_ ? LoadKissFile(LocalPath(path), Frame(), *host_, *sink_)
-                                          : LoadKissFile(LocalPath(path), *state_->decoder, *host_);
+    const KissReadSummary summary = sink_ ? LoadLogFile(LocalPath(path), Frame(), *host_, *sink_)
+                                          : LoadLogFile(LocalPath(path), *state_->decoder, *host_);
     NoteAppended(before);
+    if (summary.unreadable > 0) emit statusChanged(UnreadableStatus(path, summary));
     if (index < 0) return summary;  // read again for the spacecraft switch: Reread refreshes
     ShowWhatFailedReadAppended(summary);
     emit fileRead(index, path, summary);

@@ -31,8 +31,18 @@ struct ReadingState {
     QStringList List3;     // the last selection of log files, in reading order
 };
 
+// The status line of a read that left out lines or results of a network
+// file: "2 lines of frames.txt could not be read and were left out (line 3:
+// no time; line 9: odd number of hex digits (7))", the first three named.
+QString UnreadableStatus(const QString& path, const KissReadSummary& summary);
+
+// What a drop opens: a KISS log by its name (".kss"), or a file of the
+// network's frames by its contents.
+bool IsLogFile(const QString& path);
+
 // The reading flow that the window, palux-decode and palux-receive share.
-// It reads log files (in reading order), pasted text, any byte device and a
+// It reads log files (KISS logs and the SatNOGS network's files, each
+// recognised by its contents) in reading order, pasted text, any byte device and a
 // live link, and reports by signals; its users decide how each report is
 // shown (a message box, the status line, standard error).
 //

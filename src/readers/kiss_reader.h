@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "decoding/decoder_state.h"
 #include "decoding/error.h"
@@ -25,6 +27,10 @@ inline constexpr std::uint8_t kTimestampCommand = 9;
 // Two upper-case hex digits of a byte.
 std::array<char, 2> HexByte(std::uint8_t byte);
 
+// What a log file holds: a KISS log, or one of the SatNOGS network's files
+// of hex frames (network_files.h).
+enum class LogForm { Kiss, ExportLines, ApiJson };
+
 // What one read found, for summaries and tests.
 struct KissReadSummary {
     long frames = 0;              // data and timestamp frames, cut-off ones included
@@ -41,6 +47,13 @@ struct KissReadSummary {
     long escapes = 0;             // FESC bytes that began an escape pair
     long frameBytes = 0;          // bytes stored into frames, after de-escaping
     std::optional<Error> error;   // the error that ended the read, if any
+    // Network files (their frames read as a KISS log of our own would hold
+    // them; the byte counts above are then left at 0):
+    LogForm form = LogForm::Kiss;
+    long unreadable = 0;          // lines or results that could not be read, left out
+    // The first of them in file order: line number (from 1) or result index
+    // (from 0), and why.
+    std::vector<std::pair<long, std::string>> unreadableItems;
 };
 
 // Reads one KISS log file into `state`, frame by frame as KissParser

@@ -175,7 +175,27 @@ void Session::Connect(const LinkSettings& link) {
     staleFrom_ = Now();
     SetStale(false);
     staleTimer_->start();
+    ShareWithSatnogs(live, link.shareWithSatnogs);
     live.Start();
+}
+
+void Session::ShareWithSatnogs(LiveReceiver& live, bool share) {
+    sidsProblem_.clear();
+    if (!share) return;
+    auto setup = SidsSetupFrom(settings_);
+    if (const auto* missing = std::get_if<QString>(&setup)) {
+        sidsProblem_ = QStringLiteral("not shared with SatNOGS: conf.ini has no %1=").arg(*missing);
+        return;
+    }
+    sidsSetup_ = std::get<SidsSetup>(setup);
+    sids_ = std::make_unique<SidsSubmitter>(QUrl(places_.sidsUrl), sidsSetup_->station, places_.sidsRetries);
+    connect(sids_.get(), &SidsSubmitter::countsChanged, this, &Session::linkChanged);
+    // Every beacon of either spacecraft as it was logged; Submit only queues.
+    connect(&live, &LiveReceiver::frameReceived, sids_.get(), [this](const QByteArray& frame, qint64 receivedMs) {
+        const auto bytes =
+            std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()), static_cast<std::size_t>(frame.size()));
+        if (auto submission = SidsFrameOf(bytes, receivedMs, *sidsSetup_)) sids_->Submit(std::move(*submission));
+    });
 }
 
 void Session::Disconnect() { model_.Disconnect(); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "export/write_result.h"
 #include "limits/alarm_log.h"
 #include "limits/limit_evaluator.h"
+#include "network/sids.h"
+#include "network/sids_share.h"
 #include "live/live_receiver.h"
 #include "model/read_error.h"
 #include "model/telemetry_model.h"
@@ -36,6 +39,8 @@ struct LinkPlaces {
     std::optional<ReceptionLogPlace> log;        // unset: the day's file in LOG_PATH or the data folder
     std::optional<std::string> confLogPath;      // conf.ini's LOG_PATH
     RetryTimings timings;
+    QString sidsUrl = QString::fromLatin1(kDefaultSidsUrl);  // where shared frames are submitted
+    HttpRetryPolicy sidsRetries = SidsSubmitter::SidsRetryPolicy();
 };
 
 // The value texts that the user changed in the boxes, by field index; a
@@ -138,6 +143,12 @@ public:
     qint64 LiveReceived() const { return model_.LiveReceived(); }
     qint64 LiveLeft() const { return model_.LiveLeft(); }
     const QString& LiveLogProblem() const { return model_.LiveLogProblem(); }
+    // Sharing with SatNOGS: the submitter of the link that asked for it
+    // (kept after Disconnect, so that its queue still goes out), or null;
+    // and why a link that asked for it does not share ("conf.ini has no
+    // CALLSIGN="), else empty.
+    const SidsSubmitter* Sids() const { return sids_.get(); }
+    const QString& SidsProblem() const { return sidsProblem_; }
 
     // --- Limits and alarms ------------------------------------------------
     // Every record is checked once, as it is read (files in reading order, a
@@ -251,6 +262,8 @@ private:
     void NoteBeacon();
     void SetStale(bool stale);
     QDateTime Now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
+    // Sets up the submitter of `live`'s beacons when `share` asks for it.
+    void ShareWithSatnogs(LiveReceiver& live, bool share);
 
     ReadingState state_;
     TelemetryModel model_{state_};
@@ -259,6 +272,9 @@ private:
     LinkPlaces places_;
     AppSettings settings_;
     QString lastLinkFile_;
+    std::unique_ptr<SidsSubmitter> sids_;
+    std::optional<SidsSetup> sidsSetup_;
+    QString sidsProblem_;
     QString pictureFolder_;
     std::vector<Tle> tleSets_;
     QString tleProblem_;

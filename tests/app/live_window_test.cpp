@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include "configured_session.h"
+#include "db_stand_in.h"
 #include "app/connect_dialog.h"
 #include "live/last_link.h"
 #include "app/main_window.h"
@@ -91,6 +92,7 @@ private slots:
     void disconnectAndCloseLeaveTheLogComplete();
     void spacecraftSwitchReadsTheLogAgain();
     void dialogRemembersTheLastLink();
+    void sharesFramesWithSatnogsWhileConnected();
 
 private:
     // Connects the window to the peer and waits for the connection.
@@ -297,6 +299,66 @@ void LiveWindowTest::spacecraftSwitchReadsTheLogAgain() {
     QCOMPARE(fromLog.size(), std::size_t{4});
     for (int n = 1; n <= 4; ++n) QVERIFY(SameRecord(session_->Decoder().Store.Record(n), fromLog[std::size_t(n - 1)]));
     QVERIFY(messages_.isEmpty());
+}
+
+// "Share frames with SatNOGS": every beacon of either spacecraft goes to our
+// own stand-in for the SatNOGS database (which cannot run here) while
+// connected, and the status line counts them.
+void LiveWindowTest::sharesFramesWithSatnogsWhileConnected() {
+    DbStandIn db;
+    AppSettings conf;
+    conf.callsign = "DL0ABC";
+    conf.stationLatDeg = -33.45;
+    conf.stationLonDeg = 151.2;
+    conf.spacecraft[0].noradId = 99991;
+    conf.spacecraft[1].noradId = 99992;
+    session_->Configure(conf, dir_->path());
+    LinkPlaces places = session_->Places();
+    places.sidsUrl = db.Url() + QStringLiteral("/api/telemetry/");
+    session_->SetLinkPlaces(places);
+
+    LinkSettings link;
+    link.port = peer_->Port();
+    link.shareWithSatnogs = true;
+    ConnectTo(link);
+    QVERIFY(peer_->WaitForClient());
+    peer_->Write(TimedBeacons(1, 3) + KissFrames({BinaryTimestampFrame(1781352009000), BeaconFrameBytes(kSpacecraftK, 9)}));
+    QVERIFY(WaitForShown(3));
+    QTRY_COMPARE(session_->Sids()->Counts().submitted, 4L);
+    QTRY_VERIFY2(Ui(*window_).Text4()->text().endsWith("; shared with SatNOGS: 4 submitted, 0 unsent"),
+                 qPrintable(Ui(*window_).Text4()->text()));
+    const auto posts = db.Posts();
+    QCOMPARE(posts.size(), std::size_t{4});
+    const auto last = FormFields(posts[3].body);
+    QCOMPARE(last[0].second, QString("99992"));
+    QCOMPARE(last[2].second, QString("2026-06-13T12:00:09.000Z"));
+    QCOMPARE(last[3].second, QString::fromLatin1(BeaconFrameBytes(kSpacecraftK, 9).mid(1).toHex().toUpper()));
+    QCOMPARE(last[5].second, QString("151.2000E"));
+    QCOMPARE(last[6].second, QString("33.4500S"));
+    Ui(*window_).MenuDisconnect()->trigger();
+
+    // Without a callsign in conf.ini the link connects but does not share, and says why.
+    conf.callsign.reset();
+    session_->Configure(conf, dir_->path());
+    ConnectTo(link);
+    QTRY_VERIFY2(Ui(*window_).Text4()->text().endsWith("; not shared with SatNOGS: conf.ini has no CALLSIGN="),
+                 qPrintable(Ui(*window_).Text4()->text()));
+    Ui(*window_).MenuDisconnect()->trigger();
+
+    // The dialog's check box, remembered with the last link.
+    ConnectDialog dialog(link);
+    QCheckBox* share = dialog.findChild<QCheckBox*>(QStringLiteral("shareWithSatnogs"));
+    QVERIFY(share != nullptr);
+    QCOMPARE(share->text(), QString("Share frames with SatNOGS"));
+    QVERIFY(share->isChecked());
+    QVERIFY(dialog.Link().shareWithSatnogs);
+    share->setChecked(false);
+    QVERIFY(!dialog.Link().shareWithSatnogs);
+    const QString ini = dir_->filePath(QStringLiteral("share.ini"));
+    SaveLastLink(ini, link);
+    QVERIFY(LoadLastLink(ini).shareWithSatnogs);
+    SaveLastLink(ini, LinkSettings{});
+    QVERIFY(!LoadLastLink(ini).shareWithSatnogs);
 }
 
 void LiveWindowTest::dialogRemembersTheLastLink() {

@@ -88,6 +88,7 @@ private slots:
     void hexLogHoldsDataFramesAndIsEmptiedByOpen();
     void openLogsMakesPathsAbsolute();
     void droppedLogFilesAreOpened();
+    void droppedNetworkFilesAreOpenedByTheirContents();
     void sortedSelectionIgnoresCase();
 
 private:
@@ -563,6 +564,37 @@ void MainWindowTest::droppedLogFilesAreOpened() {
     refused.setAccepted(false);
     QCoreApplication::sendEvent(&w, &refused);
     QVERIFY(!refused.isAccepted());
+}
+
+// The network's export lines are known by their contents, whatever their
+// name; lines that cannot be read are named on the status line.
+void MainWindowTest::droppedNetworkFilesAreOpenedByTheirContents() {
+    MainWindow& w = *window_;
+    std::vector<LogEntry> entries{Stamp("2026-06-01 08:00:15")};
+    for (const LogEntry& e : Beacons(106, 7, 1)) entries.push_back(e);
+    entries.push_back(Stamp("2026-06-01 08:00:13"));
+    for (const LogEntry& e : Beacons(106, 5, 1)) entries.push_back(e);
+    const QString path = dir_->filePath("satnogs-export");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ExportLines(entries) + "2026-06-01 08:00:14|0AB\n");
+    file.close();
+    auto mime = std::make_unique<QMimeData>();
+    mime->setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &drop);
+    QTRY_COMPARE(session_->Decoder().Store.RecordCount, 2);
+    // Oldest first.
+    QCOMPARE(session_->Decoder().Store.Record(1).Value[0], 5.0);
+    QCOMPARE(session_->Decoder().Store.Record(1).Time, std::string("2026-06-01 08:00:13"));
+    QCOMPARE(session_->Decoder().Store.Record(2).Value[0], 7.0);
+    auto* status = w.findChild<QLineEdit*>(QStringLiteral("Text4"));
+    QVERIFY(status != nullptr);
+    QCOMPARE(status->text(), QString("1 line of satnogs-export could not be read and was left out "
+                                     "(line 3: odd number of hex digits (3))"));
 }
 
 void MainWindowTest::sortedSelectionIgnoresCase() {

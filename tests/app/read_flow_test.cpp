@@ -154,17 +154,18 @@ void ReadFlowTest::dialogFiltersListTheirFiles_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("listed");
     const QStringList filters = QString::fromLatin1(palux::kLogFileFilter).split(QStringLiteral(";;"));
-    QCOMPARE(filters.size(), 3);
+    QCOMPARE(filters.size(), 4);
     QTest::newRow("log files") << filters[0] << QStringList{"a.kss"};
-    QTest::newRow("text files") << filters[1] << QStringList{"notes.txt"};
-    QTest::newRow("all files") << filters[2] << QStringList{"a.kss", "notes.txt", "pass1"};
+    QTest::newRow("satnogs files") << filters[1] << QStringList{"notes.txt", "page.json"};
+    QTest::newRow("text files") << filters[2] << QStringList{"notes.txt"};
+    QTest::newRow("all files") << filters[3] << QStringList{"a.kss", "notes.txt", "page.json", "pass1"};
 }
 
 // The patterns in parentheses, matched as the dialog matches them on Linux.
 void ReadFlowTest::dialogFiltersListTheirFiles() {
     QFETCH(QString, filter);
     QFETCH(QStringList, listed);
-    for (const char* name : {"a.kss", "notes.txt", "pass1"}) {
+    for (const char* name : {"a.kss", "notes.txt", "page.json", "pass1"}) {
         QVERIFY(WriteBytes(QFile::encodeName(dir_->filePath(name)), "x"));
     }
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(([^)]*)\\)$")).match(filter);

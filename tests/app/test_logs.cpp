@@ -21,6 +21,22 @@ QByteArray KissLog(const std::vector<LogEntry>& entries) {
     return log;
 }
 
+QByteArray ExportLines(const std::vector<LogEntry>& entries) {
+    QByteArray out;
+    std::string time;
+    for (const LogEntry& e : entries) {
+        if (!e.time.empty()) {
+            time = e.time;
+            continue;
+        }
+        const Bytes frame = BeaconBytes(e.beacon);
+        out += QByteArray::fromStdString(time) + '|' +
+               QByteArray(reinterpret_cast<const char*>(frame.data()) + 1, qsizetype(frame.size()) - 1).toHex().toUpper() +
+               '\n';
+    }
+    return out;
+}
+
 bool WriteLog(const QString& path, const std::vector<LogEntry>& entries) {
     return WriteFileBytes(path, KissLog(entries));
 }

@@ -31,6 +31,11 @@ inline LogEntry Beacon(std::uint8_t spacecraft, int messageNumber, int negPacket
 // The KISS bytes of the entries, each frame escaped and in its own FENDs.
 QByteArray KissLog(const std::vector<LogEntry>& entries);
 
+// The same beacons as the SatNOGS network's export lines
+// ("YYYY-MM-DD HH:MM:SS|HEX", the frame's bytes after its command byte),
+// each with the time of the timestamp entry before it, in the order given.
+QByteArray ExportLines(const std::vector<LogEntry>& entries);
+
 // Writes the log into `path`; false on failure.
 bool WriteLog(const QString& path, const std::vector<LogEntry>& entries);
 

@@ -22,6 +22,7 @@ DESTDIR=$dest "${CMAKE:-cmake}" --install "$build" --prefix /usr >"$dest/install
 installed bin/palux-decode
 installed bin/palux-mklog
 installed bin/palux-passes
+installed bin/palux-fetch
 [ "$gui" = 1 ] && installed bin/palux-decoder
 got=$("$usr/bin/palux-decode" --version)
 [ "$got" = "palux-decode $version" ] && pass "palux-decode --version: $got" || fail "palux-decode --version: $got"
@@ -29,6 +30,8 @@ got=$("$usr/bin/palux-mklog" --version)
 [ "$got" = "palux-mklog $version" ] && pass "palux-mklog --version: $got" || fail "palux-mklog --version: $got"
 got=$("$usr/bin/palux-passes" --version)
 [ "$got" = "palux-passes $version" ] && pass "palux-passes --version: $got" || fail "palux-passes --version: $got"
+got=$("$usr/bin/palux-fetch" --version)
+[ "$got" = "palux-fetch $version" ] && pass "palux-fetch --version: $got" || fail "palux-fetch --version: $got"
 # The sample log holds 303 beacons of PALUX-1: a heading and 303 lines.
 lines=$("$usr/bin/palux-decode" --csv - "$sample" | wc -l)
 [ "$lines" = 304 ] && pass "installed palux-decode decodes the sample" || fail "CSV of the sample has $lines lines"

@@ -27,6 +27,7 @@ pass "$(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/palux-decoder ./usr/bin/palux-decode ./usr/bin/palux-mklog ./usr/bin/palux-passes \
+         ./usr/bin/palux-fetch ./usr/share/man/man1/palux-fetch.1.gz \
          ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/mime/packages/$id.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/128x128/apps/$id.png \

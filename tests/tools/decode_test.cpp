@@ -349,6 +349,89 @@ TEST(PaluxDecode, UniqueKeepsEachBeaconOfTwoStationsOnceAsFirstHeard) {
     EXPECT_EQ(twice.out, run.out);
 }
 
+// The station's beacons as the SatNOGS network keeps them: export lines
+// "YYYY-MM-DD HH:MM:SS|HEX" (the frame after its command byte), newest first.
+std::string NetworkExport(const GeneratedLog& pass, std::size_t first, std::size_t last, int delayMs, char relay) {
+    std::string out;
+    for (std::size_t k = last; k-- > first;) {
+        const GeneratedBeacon& b = pass.beacons[k];
+        std::array<double, kFieldCount> encoded{};
+        std::vector<std::uint8_t> frame = BeaconFrame(b.spacecraftId, b.intended, encoded);
+        frame[15] = static_cast<std::uint8_t>(relay << 1);
+        std::string line = TimeText(b.unixMs + delayMs).substr(0, 19) + "|";
+        for (std::size_t i = 1; i < frame.size(); ++i) {
+            const auto hex = HexByte(frame[i]);
+            line += hex[0];
+            line += hex[1];
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// The same as a page of the telemetry API, newest first, hex in lower case.
+std::string NetworkPage(const GeneratedLog& pass, std::size_t first, std::size_t last, int delayMs, char relay) {
+    std::string results;
+    for (std::size_t k = last; k-- > first;) {
+        const GeneratedBeacon& b = pass.beacons[k];
+        std::array<double, kFieldCount> encoded{};
+        std::vector<std::uint8_t> frame = BeaconFrame(b.spacecraftId, b.intended, encoded);
+        frame[15] = static_cast<std::uint8_t>(relay << 1);
+        std::string hex;
+        for (std::size_t i = 1; i < frame.size(); ++i) {
+            const auto h = HexByte(frame[i]);
+            hex += static_cast<char>(std::tolower(h[0]));
+            hex += static_cast<char>(std::tolower(h[1]));
+        }
+        std::string time = TimeText(b.unixMs + delayMs);
+        time[10] = 'T';
+        results += (results.empty() ? "" : ",") + std::string(R"({"frame":")") + hex + R"(","timestamp":")" + time +
+                   R"(Z","observer":"X","station_id":7,"norad_cat_id":99999,"app_source":"network"})";
+    }
+    return R"({"next":null,"previous":null,"results":[)" + results + "]}";
+}
+
+// A station's own KISS log and the network's files of the same pass: each
+// beacon once, the first read kept, whichever form it came in.
+TEST(PaluxDecode, UniqueWorksAcrossKissLogsAndNetworkFiles) {
+    TempDir dir;
+    LogOptions o;
+    o.seed = 43;
+    o.beacons = 100;
+    const GeneratedLog pass = GenerateLog(o);
+    WriteBytes(dir.path() / "a-station.kss", StationLog(pass, 0, 70, 120, 'N'));
+    const std::string exported = NetworkExport(pass, 30, 90, 0, 'S') + "2016-10-05 18:00:00|0AB\n";
+    WriteBytes(dir.path() / "b-network.txt", std::vector<std::uint8_t>(exported.begin(), exported.end()));
+    const std::string page = NetworkPage(pass, 50, 100, 480, 'T');
+    WriteBytes(dir.path() / "c-network", std::vector<std::uint8_t>(page.begin(), page.end()));
+
+    const auto run = Decode({"c-network", "b-network.txt", "a-station.kss", "--unique", "--csv", "-"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = CrLfLines(run.out);
+    ASSERT_EQ(lines.size(), 101u);
+    const QLocale c = QLocale::c();
+    for (std::size_t r = 0; r < 100; ++r) {
+        const GeneratedBeacon& b = pass.beacons[r];
+        const std::vector<std::string> cells = Cells(lines[1 + r]);
+        ASSERT_EQ(cells.size(), 93u);
+        const std::string time = r < 70 ? TimeText(b.unixMs + 120)
+                                 : r < 90 ? TimeText(b.unixMs).substr(0, 19)
+                                          : TimeText(b.unixMs + 480);
+        EXPECT_EQ(cells[0], time) << "row " << r;
+        EXPECT_EQ(cells[1], TwoDecimalText(b.encoded[3], c).toStdString()) << "row " << r;
+        EXPECT_EQ(cells[92], TwoDecimalText(b.encoded[94], c).toStdString()) << "row " << r;
+    }
+    EXPECT_NE(run.err.find("b-network.txt: 60 frames, 60 beacons decoded, 40 left out as read before, 0 beacons of "
+                           "the other spacecraft, 1 problem (1 line not readable, left out)\n"
+                           "palux-decode: b-network.txt: line 61: odd number of hex digits (3)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("c-network: 50 frames, 50 beacons decoded, 40 left out as read before, 0 beacons of the "
+                           "other spacecraft, 0 problems\n"),
+              std::string::npos)
+        << run.err;
+}
+
 // Splits a line-protocol point into its field values and time.
 struct Point {
     std::string series;

@@ -79,5 +79,34 @@ TEST(FrameOnFileHasIdentity, ComparesTheUnescapedBytesOfTheFrameOnly) {
     }
 }
 
+// A network file's frame is its hex (the bytes after the command byte), in
+// either case, up to a character that is not a hex digit.
+TEST(HexOnFileHasIdentity, ComparesTheBytesOfTheHexUpToItsEnd) {
+    const Bytes plain = Frame(60);
+    const auto hexOf = [](const Bytes& frame, const std::string& after, bool lower = false) {
+        std::string hex;
+        for (std::size_t i = 1; i < frame.size(); ++i) {
+            const auto h = HexByte(frame[i]);
+            hex += lower ? static_cast<char>(std::tolower(h[0])) : h[0];
+            hex += lower ? static_cast<char>(std::tolower(h[1])) : h[1];
+        }
+        hex += after;
+        return Bytes(hex.begin(), hex.end());
+    };
+    const std::vector<IdentityCase> cases = {
+        {"plain, line end", hexOf(plain, "\n"), Identity(plain), true},
+        {"plain, end of file", hexOf(plain, ""), Identity(plain), true},
+        {"lower case, JSON quote", hexOf(plain, "\",", true), Identity(plain), true},
+        {"header differs only", hexOf(Frame(60, {{16, 'S'}}), "\n"), Identity(plain), true},
+        {"last byte differs", hexOf(plain, "\n"), Identity(Frame(60, {{60, 0}})), false},
+        {"frame one byte longer", hexOf(Frame(61), "\n"), Identity(plain), false},
+        {"frame one byte shorter", hexOf(Frame(59), "\n"), Identity(plain), false},
+        {"not hex in the header", [&] { Bytes b = hexOf(plain, "\n"); b[3] = 'x'; return b; }(), Identity(plain), false},
+    };
+    for (const IdentityCase& c : cases) {
+        EXPECT_EQ(HexOnFileHasIdentity(c.onFile, c.identity), c.same) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace palux

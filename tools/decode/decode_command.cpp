@@ -26,6 +26,7 @@
 #include "presentation/record_display.h"
 #include "model/reading_order.h"
 #include "model/telemetry_model.h"
+#include "readers/network_files.h"
 #include "timeseries/influx_client.h"
 #include "timeseries/line_protocol.h"
 
@@ -319,6 +320,11 @@ CommandLineSpec DecodeSpec() {
         "plus \".csv\"). Numbers follow the regional settings of LC_ALL, LC_NUMERIC or LANG. Each record\n"
         "is written as soon as it is decoded, so logs of any length can be converted.\n"
         "\n"
+        "A LOG may also be one of the SatNOGS network's files, known by its contents: the database's\n"
+        "export (lines \"YYYY-MM-DD HH:MM:SS|HEX\") or the telemetry API's JSON (a page or an array of\n"
+        "results). Their frames are read oldest first, each as the same bytes in a KISS log with its\n"
+        "time; lines or results that cannot be read are named on standard error and left out.\n"
+        "\n"
         "With --influx or --influx-out every record with a reception time becomes a point of the\n"
         "measurement palux_beacon in the InfluxDB line protocol: the tag spacecraft (PALUX-1 or PALUX-2),\n"
         "one field per value named by its caption, and the reception time (UTC) in nanoseconds; a record\n"
@@ -332,7 +338,8 @@ CommandLineSpec DecodeSpec() {
             {"tlm", "write the report of record N (as the window writes it) instead of the CSV", "N"},
             {"tlm-path", "write the report to PATH (\"-\": standard output) instead of beside the last log", "PATH"},
             {"unique", "leave out a beacon whose bytes from the payload tag on equal those of one read before "
-                       "(the same beacon heard by another station); the first one read is kept"},
+                       "(the same beacon heard by another station, or in a KISS log and a network file alike); the "
+                       "first one read is kept"},
             {"influx-out", "write the points in the line protocol to PATH (\"-\": standard output) instead of "
                            "the CSV", "PATH"},
         } + FeedOptions(QStringLiteral("instead of the CSV, write the records as points")) + QList<QCommandLineOption>{
@@ -468,9 +475,18 @@ std::string LogSummaryLine(const std::string& path, const KissReadSummary& s, st
     std::string line = path + ": " + Counted(s.frames, "frame", "frames") + ", " +
                        Counted(s.beaconsDecoded, "beacon", "beacons") + " decoded, ";
     if (leftOut) line += std::to_string(*leftOut) + " left out as read before, ";
-    line += Counted(s.otherSpacecraft, "beacon", "beacons") + " of the other spacecraft, " +
-            Counted(s.timestampFrames, "timestamp frame", "timestamp frames") + ", " +
-            Counted(static_cast<long>(problems.size()), "problem", "problems");
+    line += Counted(s.otherSpacecraft, "beacon", "beacons") + " of the other spacecraft, ";
+    if (s.form == LogForm::Kiss) {
+        line += Counted(s.timestampFrames, "timestamp frame", "timestamp frames") + ", ";
+    } else {
+        // A network file: its lines or results that could not be read.
+        const bool results = s.form == LogForm::ApiJson;
+        if (s.unreadable > 0) {
+            problems.push_back(Counted(s.unreadable, results ? "result" : "line", results ? "results" : "lines") +
+                               " not readable, left out");
+        }
+    }
+    line += Counted(static_cast<long>(problems.size()), "problem", "problems");
     for (std::size_t k = 0; k < problems.size(); ++k) line += (k == 0 ? " (" : "; ") + problems[k];
     if (!problems.empty()) line += ")";
     return line;
@@ -561,6 +577,14 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
         std::optional<long> leftOut;
         if (request.unique) leftOut = writer.leftOut - leftOutBefore;
         err << LogSummaryLine(path, summary, leftOut) << "\n";
+        constexpr std::size_t kShownUnreadable = 20;
+        for (const std::string& text : UnreadableTexts(summary, kShownUnreadable)) {
+            err << "palux-decode: " << path << ": " << text << "\n";
+        }
+        if (summary.unreadable > static_cast<long>(kShownUnreadable)) {
+            err << "palux-decode: " << path << ": " << summary.unreadable - static_cast<long>(kShownUnreadable)
+                << " more not readable\n";
+        }
         allRead = allRead && !summary.error;
     });
     QStringList paths;

@@ -12,6 +12,7 @@
 
 #include "decoding/frame_buffer.h"
 #include "readers/kiss_reader.h"
+#include "readers/network_files.h"
 
 namespace palux {
 namespace {
@@ -20,6 +21,9 @@ constexpr int kIdentityStart = kPayloadOrigin;  // the payload tag
 constexpr int kOffsetBits = 44;
 // The longest frame on file: 512 bytes, each escaped into two, and its FENDs.
 constexpr std::size_t kLongestFrameOnFile = 2 * kFrameBufferSize + 2;
+// Frame bytes in front of the payload tag that a network file's hex holds
+// (all but the command byte).
+constexpr std::size_t kHexBytesBeforeIdentity = kIdentityStart - 2;
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -69,6 +73,23 @@ bool FrameOnFileHasIdentity(std::span<const std::uint8_t> onFile, std::span<cons
         }
     }
     return false;  // the frame's end was not read
+}
+
+bool HexOnFileHasIdentity(std::span<const std::uint8_t> onFile, std::span<const std::uint8_t> identity) {
+    const std::size_t digits = 2 * (kHexBytesBeforeIdentity + identity.size());
+    if (onFile.size() < digits) return false;
+    const auto* hex = reinterpret_cast<const char*>(onFile.data());
+    if (onFile.size() > digits && HexDigitValue(hex[digits]) >= 0) return false;  // a longer frame
+    for (std::size_t k = 0; k < 2 * kHexBytesBeforeIdentity; ++k) {
+        if (HexDigitValue(hex[k]) < 0) return false;
+    }
+    for (std::size_t i = 0; i < identity.size(); ++i) {
+        const std::size_t at = 2 * (kHexBytesBeforeIdentity + i);
+        const int high = HexDigitValue(hex[at]);
+        const int low = HexDigitValue(hex[at + 1]);
+        if (high < 0 || low < 0 || ((high << 4) | low) != identity[i]) return false;
+    }
+    return true;
 }
 
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes) {
@@ -157,16 +178,27 @@ void UniqueBeacons::Grow() {
 bool UniqueBeacons::SameAsKept(std::span<const std::uint8_t> bytes, std::uint64_t place) {
     const std::size_t logIndex = static_cast<std::size_t>(place >> kOffsetBits);
     const std::uint64_t offset = place & ((std::uint64_t{1} << kOffsetBits) - 1);
+    // A network file's frame: its hex digits and the character after them.
+    const bool hex = IsHexLog(logIndex);
     // An equal frame on file: its FEND, each byte escaped at most, its FEND.
     const std::size_t frameLength = kIdentityStart - 1 + bytes.size();
-    const std::size_t need = std::min(2 * frameLength + 2, kLongestFrameOnFile);
+    const std::size_t need = hex ? 2 * (kHexBytesBeforeIdentity + bytes.size()) + 1
+                                 : std::min(2 * frameLength + 2, kLongestFrameOnFile);
     const bool inBlock = openFd_ >= 0 && openLog_ == logIndex && offset >= blockStart_ &&
                          offset + need <= blockStart_ + blockLength_;
     if (!inBlock && !ReadBlock(logIndex, offset, need)) return false;
     const std::size_t at = static_cast<std::size_t>(offset - blockStart_);
     const std::size_t have = std::min(need, blockLength_ - at);
+    if (hex) return HexOnFileHasIdentity(std::span(readBack_.data() + at, have), bytes);
     if (have <= 1) return false;
     return FrameOnFileHasIdentity(std::span(readBack_.data() + at + 1, have - 1), bytes);
+}
+
+bool UniqueBeacons::IsHexLog(std::size_t logIndex) {
+    if (hexLogs_.size() < logs_.size()) hexLogs_.resize(logs_.size(), -1);
+    signed char& known = hexLogs_[logIndex];
+    if (known < 0) known = LogFormOfFile(logs_[logIndex]) == LogForm::Kiss ? 0 : 1;
+    return known == 1;
 }
 
 bool UniqueBeacons::ReadBlock(std::size_t logIndex, std::uint64_t offset, std::size_t need) {

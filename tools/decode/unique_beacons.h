@@ -21,6 +21,10 @@ std::span<const std::uint8_t> BeaconIdentity(const FrameState& state);
 // `identity` as its bytes from the payload tag to its end.
 bool FrameOnFileHasIdentity(std::span<const std::uint8_t> onFile, std::span<const std::uint8_t> identity);
 
+// The same for a network file's frame, whose place is its first hex digit:
+// `onFile` holds its hex digits (either case) and what follows them.
+bool HexOnFileHasIdentity(std::span<const std::uint8_t> onFile, std::span<const std::uint8_t> identity);
+
 // A 64-bit hash of bytes.
 std::uint64_t HashBytes(std::span<const std::uint8_t> bytes);
 
@@ -39,7 +43,8 @@ std::uint64_t HashBytes(std::span<const std::uint8_t> bytes);
 class UniqueBeacons {
 public:
     // `logs`: the paths in reading order; a beacon's place names its log by
-    // its index here.
+    // its index here. A log is a KISS log or a network file of hex frames,
+    // where a beacon's place is that of its first hex digit.
     // The table is made at once for about `expectedBeacons` (up to 1.5
     // million), so that it need not grow while the logs are read.
     explicit UniqueBeacons(std::vector<std::string> logs, std::size_t expectedBeacons = 0);
@@ -80,6 +85,8 @@ private:
     static Slots MakeSlots(std::size_t count);
 
     bool SameAsKept(std::span<const std::uint8_t> bytes, std::uint64_t place);
+    // Whether the log is one of the network's files of hex frames (looked at once).
+    bool IsHexLog(std::size_t logIndex);
     // Reads from `offset` of log `logIndex` a block of at least `need` bytes.
     bool ReadBlock(std::size_t logIndex, std::uint64_t offset, std::size_t need);
     void Grow();
@@ -97,6 +104,7 @@ private:
     std::uint64_t blockStart_ = 0;
     std::size_t blockLength_ = 0;
     std::vector<std::uint8_t> readBack_;
+    std::vector<signed char> hexLogs_;  // per log: -1 not yet known, 0 KISS, 1 hex frames
 };
 
 }  // namespace palux

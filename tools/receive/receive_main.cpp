@@ -19,6 +19,8 @@
 #include "limits/limits_loader.h"
 #include "live/live_receiver.h"
 #include "model/telemetry_model.h"
+#include "network/sids.h"
+#include "network/sids_share.h"
 #include "presentation/number_text.h"
 #include "receive/alarm_output.h"
 #include "receive/csv_append.h"
@@ -35,6 +37,7 @@ constexpr int kExitNoConnection = 1;
 constexpr int kExitUsage = 2;
 constexpr std::size_t kBatteryField = 93;  // "Battery Volt"
 constexpr int kInfluxFlushMs = 5000;       // for the queued points at the end
+constexpr int kSidsDrainMs = 5000;         // for the queued submissions at the end
 
 void Err(const QString& text) {
     const QByteArray bytes = (QStringLiteral("palux-receive: ") + text + QLatin1Char('\n')).toLocal8Bit();
@@ -188,6 +191,24 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings&
         }
         alarms.emplace(std::move(std::get<LimitSet>(loaded)), request, settings);
     }
+    // Sharing with SatNOGS needs the station and the NORAD ids before anything starts.
+    std::optional<SidsSetup> sidsSetup;
+    if (!request.sidsUrl.isEmpty()) {
+        auto setup = SidsSetupFrom(conf);
+        if (const auto* missing = std::get_if<QString>(&setup)) {
+            Err(QStringLiteral("--sids needs %1= in conf.ini (%2)")
+                    .arg(*missing, conf.file.empty() ? QStringLiteral("none found") : QString::fromStdString(conf.file)));
+            return kExitUsage;
+        }
+        sidsSetup = std::get<SidsSetup>(setup);
+    }
+    std::optional<SidsSubmitter> sids;
+    if (sidsSetup) {
+        HttpRetryPolicy policy = SidsSubmitter::SidsRetryPolicy();
+        // Tests shorten the waits between attempts.
+        if (const QByteArray ms = qgetenv("PALUX_SIDS_BACKOFF_MS"); !ms.isEmpty()) policy.firstBackoffMs = ms.toInt();
+        sids.emplace(QUrl(request.sidsUrl), sidsSetup->station, policy);
+    }
     std::optional<PointFeed> points;
     if (request.influx) {
         std::string error;
@@ -228,6 +249,14 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings&
         if (problem && !csvFailing) Err(QStringLiteral("cannot append to %1: %2").arg(request.csvPath, *problem));
         csvFailing = problem.has_value();
     });
+    if (sids) {
+        // Every beacon of either spacecraft, as it was logged; Submit only queues.
+        QObject::connect(&receiver, &LiveReceiver::frameReceived, [&](const QByteArray& frame, qint64 receivedMs) {
+            const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(frame.constData()),
+                                         static_cast<std::size_t>(frame.size()));
+            if (auto submission = SidsFrameOf(bytes, receivedMs, *sidsSetup)) sids->Submit(std::move(*submission));
+        });
+    }
     // Lines go out after each piece read, not one write per beacon.
     QObject::connect(&receiver, &LiveReceiver::countsChanged, [] { std::fflush(stdout); });
     QObject::connect(&receiver, &LiveReceiver::statusChanged,
@@ -263,6 +292,16 @@ int Run(QCoreApplication& app, const ReceiveRequest& request, const AppSettings&
     std::fflush(stdout);
     if (points) points->Finish();
     if (alarms) alarms->Finish();
+    if (sids) {
+        sids->Drain(kSidsDrainMs);
+        const SidsCounts& counts = sids->Counts();
+        QString text = QStringLiteral("SatNOGS at %1: %2 frames submitted, %3 could not be")
+                           .arg(sids->Url().toString())
+                           .arg(counts.submitted)
+                           .arg(counts.Unsent());
+        if (!sids->LastProblem().isEmpty()) text += QStringLiteral(" (last: %1)").arg(sids->LastProblem());
+        Err(text);
+    }
     const LiveCounts& c = receiver.Counts();
     Err(QStringLiteral("%1 frames, %2 beacons, %3 bytes, %4 dropped frames, %5 reconnects; reception log %6")
             .arg(c.frames)

@@ -5,11 +5,34 @@
 #include "common/feed_options.h"
 #include "config/app_settings.h"
 #include "decoding/spacecraft.h"
+#include "network/sids.h"
+#include "network/sids_share.h"
 #include "timeseries/influx_client.h"
 
 namespace palux {
 
-std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QString& error, QString& help) {
+namespace {
+
+// --sids takes its URL only when one follows it: "--sids" alone, or before
+// another option, is the database's own address.
+QStringList WithSidsUrl(QStringList arguments) {
+    for (qsizetype k = 1; k < arguments.size(); ++k) {
+        if (arguments[k] == QLatin1String("--")) break;
+        if (arguments[k] != QLatin1String("--sids")) continue;
+        if (k + 1 < arguments.size() && arguments[k + 1].contains(QLatin1String("://"))) {
+            arguments[k] += QLatin1Char('=') + arguments[k + 1];
+            arguments.removeAt(k + 1);
+        } else {
+            arguments[k] += QLatin1Char('=') + QString::fromLatin1(kDefaultSidsUrl);
+        }
+    }
+    return arguments;
+}
+
+}  // namespace
+
+std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& givenArguments, QString& error, QString& help) {
+    const QStringList arguments = WithSidsUrl(givenArguments);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Receives KISS frames live from a TNC or software modem over TCP (Dire Wolf: 8001; gr-satellites and\n"
@@ -27,11 +50,18 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
         "and value as five arguments, without a shell and without waiting for it (at most 16 at once); with\n"
         "--influx or --influx-v2 they also become points of the measurement palux_alarm (tags spacecraft and\n"
         "field, fields state and value).\n"
+        "With --sids every beacon of either PALUX spacecraft received is submitted to the SatNOGS database\n"
+        "(POST to URL, by default https://db.satnogs.org/api/telemetry/) with the station's callsign and\n"
+        "position and the spacecraft's NORAD id from conf.ini; without one of these keys palux-receive does\n"
+        "not start and names it. Submissions wait in a queue of at most 2000 frames and are sent again after\n"
+        "2 s, 4 s, ... up to 5 minutes while the server cannot be reached; reception and the reception log\n"
+        "never wait for them. At the end the queue gets 5 s, and the frames submitted and those that could\n"
+        "not be are counted in the last message.\n"
         "Exit status: 0 when ended by SIGINT or SIGTERM, or with --once when the peer closed the connection;\n"
         "1 when --once could not connect; 2 on a usage error, a CSV file with another heading or a limits\n"
         "file that is refused, or credentials of the database that are refused.\n\n") +
         FeedHelp() + QStringLiteral("\n") +
-        ConfIniHelp(QStringLiteral("palux-receive"), {QStringLiteral("LOG_PATH")}));
+        ConfIniHelp(QStringLiteral("palux-receive"), QStringList{QStringLiteral("LOG_PATH")} + SidsKeys()));
     const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("receive from the KISS TCP server HOST:PORT"),
                                  QStringLiteral("HOST:PORT"));
     const QCommandLineOption serial(QStringLiteral("serial"),
@@ -54,6 +84,11 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
                                           QStringLiteral("with --limits, start PROG for each alarm event with the "
                                                          "time, spacecraft, field, state and value as arguments"),
                                           QStringLiteral("PROG"));
+    const QCommandLineOption sids(QStringLiteral("sids"),
+                                  QStringLiteral("submit every beacon of either spacecraft to the SatNOGS database "
+                                                 "at URL (default %1)")
+                                      .arg(QString::fromLatin1(kDefaultSidsUrl)),
+                                  QStringLiteral("[URL]"));
     const QCommandLineOption once(QStringLiteral("once"),
                                   QStringLiteral("one connection: exit when the peer closes it (0) or it cannot be made (1)"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
@@ -61,7 +96,7 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
     const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("show the version"));
     parser.addOptions({tcp, serial, spacecraft, log, csv});
     parser.addOptions(FeedOptions(QStringLiteral("send each beacon as a point")));
-    parser.addOptions({limits, alarmCommand, once, helpOption, versionOption});
+    parser.addOptions({limits, alarmCommand, sids, once, helpOption, versionOption});
     help = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -110,6 +145,15 @@ std::optional<ReceiveRequest> ParseReceiveArgs(const QStringList& arguments, QSt
     if (!problem.empty()) {
         error = QString::fromStdString(problem);
         return std::nullopt;
+    }
+    if (parser.isSet(sids)) {
+        const QUrl url(parser.value(sids));
+        if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
+            url.host().isEmpty()) {
+            error = QStringLiteral("--sids needs an http:// or https:// address, not %1").arg(parser.value(sids));
+            return std::nullopt;
+        }
+        r.sidsUrl = parser.value(sids);
     }
     r.once = parser.isSet(once);
     return r;

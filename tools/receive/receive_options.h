@@ -24,6 +24,7 @@ struct ReceiveRequest {
     std::optional<InfluxFeed> influx;  // points to a database
     QString limitsPath;               // empty: no limits checked
     QString alarmCommand;             // empty: no program started per alarm event
+    QString sidsUrl;                  // empty: frames not shared with SatNOGS
     bool once = false;                // no reconnecting
     bool help = false;
     bool version = false;
