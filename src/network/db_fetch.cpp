@@ -83,7 +83,12 @@ void TelemetryFetch::OnReply(QNetworkReply* reply) {
             Finish();
             return;
         }
-        page_ = page_.resolved(next);
+        const QUrl following = page_.resolved(next);
+        if (following == page_) {
+            Finish(QStringLiteral("page %1: its \"next\" leads back to the same page").arg(page));
+            return;
+        }
+        page_ = following;
         Get();
         return;
     }

@@ -124,6 +124,8 @@ TEST(TelemetryFetch, EndsWithWhatFailedAndKeepsTheFramesBefore) {
         {"server errors to the end", {{500, "", {}}, {503, "", {}}, {500, "", {}}},
          "page 2: HTTP 500 Internal Server Error (tried 3 times)"},
         {"token refused", {{401, R"({"detail":"Invalid token."})", {}}}, "page 2: HTTP 401 Unauthorized (Invalid token.)"},
+        {"next leads back", {{200, R"({"next":"/api/telemetry/?satellite=99999&cursor=1","results":[]})", {}}},
+         "page 2: its \"next\" leads back to the same page"},
         {"not the API's JSON", {{200, "<html>", {}}},
          "page 2: the answer is not the API's JSON: JSON not readable at byte offset 0: a page object or an array of "
          "results expected"},

@@ -56,6 +56,53 @@ public:
     QStringList names;
 };
 
+// The network's files join a selection like any log: an API page listed
+// newest first gives its beacons oldest first, and the result it cannot
+// read is named on the status line.
+TEST_F(SessionTest, OpenReadsNetworkFilesAndNamesWhatItLeftOut) {
+    const auto result = [](const QByteArray& frame, const char* time) {
+        return R"({"frame":")" + frame.mid(1).toHex() + R"(","timestamp":")" + time + R"(","station_id":7})";
+    };
+    const QString page = Log("page.json", R"({"next":null,"previous":null,"results":[)" +
+                                              result(kB, "2026-06-01T08:00:14Z") + "," +
+                                              result(kA, "2026-06-01T08:00:13.250Z") + R"(,{"frame":"00"}]})");
+    const QString log = Log("z-station.kss", KissFrames({TextTimestampFrame("2026-06-01 09:00:00"), kC}));
+    QSignalSpy status(&session, &Session::statusChanged);
+    EXPECT_TRUE(session.Open({log, page}));
+    const RecordStore& store = session.Decoder().Store;
+    ASSERT_EQ(store.RecordCount, 3);
+    EXPECT_EQ(store.Record(1).Time, "2026-06-01 08:00:13.250");
+    EXPECT_EQ(store.Record(2).Time, "2026-06-01 08:00:14");
+    EXPECT_EQ(store.Record(3).Time, "2026-06-01 09:00:00");
+    EXPECT_EQ(store.Record(1).HexDump, HexDumpOf(kA));
+    QStringList texts;
+    for (const auto& call : status) texts << call[0].toString();
+    EXPECT_TRUE(texts.contains("1 result of page.json could not be read and was left out (result 2: no timestamp)"))
+        << texts.join("\n").toStdString();
+}
+
+// A link that asks to share without the station in conf.ini connects, and
+// says why it does not share.
+TEST_F(SessionTest, SharingNeedsTheStationFromConfIni) {
+    ScriptedKissServer server;
+    server.Add({{KissFrames({kA})}});
+    LinkSettings link;
+    link.port = server.Port();
+    link.shareWithSatnogs = true;
+    AppSettings conf;
+    conf.callsign = "DL0ABC";
+    conf.stationLatDeg = 48.15;
+    session.Configure(conf, dir.path());
+    LinkPlaces places;
+    places.log = ReceptionLogPlace{QString(), dir.filePath("r.kss")};
+    session.SetLinkPlaces(places);
+    session.Connect(link);
+    ASSERT_NE(session.Live(), nullptr);
+    EXPECT_EQ(session.Sids(), nullptr);
+    EXPECT_EQ(session.SidsProblem(), "not shared with SatNOGS: conf.ini has no STATION_LON=");
+    session.Disconnect();
+}
+
 TEST_F(SessionTest, OpenReadsInOrderAndReportsAFailedReadAsATypedError) {
     const QString good = Log("b-good.kss", KissFrames({kA, kOther, kB}));
     const QString missing = dir.filePath("A-missing.kss");

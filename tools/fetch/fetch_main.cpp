@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QCoreApplication>
+#include <QUrl>
 
 #include "common/tool_options.h"
 #include "fetch/fetch_archive.h"
@@ -68,6 +69,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     QCoreApplication app(argc, argv);
+    const QUrl server(options->server);
+    if (server.scheme() == QLatin1String("http") && server.host() != QLatin1String("127.0.0.1") &&
+        server.host() != QLatin1String("localhost") && server.host() != QLatin1String("::1")) {
+        Line(QStringLiteral("warning: the API key goes unencrypted to %1 (http, not https)").arg(server.host()));
+    }
 
     // What the log holds already, before anything is downloaded.
     palux::ArchiveKeys keys;
