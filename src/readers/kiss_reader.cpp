@@ -67,17 +67,6 @@ std::optional<Error> FeedFile(const std::string& path, std::FILE* file, KissPars
     }
 }
 
-// Ends a read: the error, or the post-load refresh.
-KissReadSummary Conclude(KissReadSummary summary, std::optional<Error> error, ReaderHost& host) {
-    if (error) {
-        summary.error = std::move(error);
-        host.ReadFailed(*summary.error);
-        return summary;
-    }
-    host.PostLoadRefresh();
-    return summary;
-}
-
 // Reads the file through `parser`.
 KissReadSummary ReadFile(const std::string& path, KissParser& parser, ReaderHost& host) {
     std::optional<Error> error;
@@ -87,7 +76,7 @@ KissReadSummary ReadFile(const std::string& path, KissParser& parser, ReaderHost
         if (!error) error = FeedFile(path, file.get(), parser);
         if (!error) error = InFile(parser.Finish(), path);
     }  // the file is closed before the message or the refresh
-    return Conclude(parser.Summary(), std::move(error), host);
+    return ConcludeRead(parser.Summary(), std::move(error), host);
 }
 
 }  // namespace
@@ -106,7 +95,7 @@ KissReadSummary LoadKissBytes(std::span<const std::uint8_t> bytes, DecoderState&
     KissParser parser(state, host);
     std::optional<Error> error = parser.Feed(bytes);
     if (!error) error = parser.Finish();
-    return Conclude(parser.Summary(), std::move(error), host);
+    return ConcludeRead(parser.Summary(), std::move(error), host);
 }
 
 KissReadSummary LoadKissPieces(const KissPieces& next, const std::string& name, KissParser& parser,
@@ -117,7 +106,17 @@ KissReadSummary LoadKissPieces(const KissPieces& next, const std::string& name, 
         if (error) break;
     }
     if (!error) error = InFile(parser.Finish(), name);
-    return Conclude(parser.Summary(), std::move(error), host);
+    return ConcludeRead(parser.Summary(), std::move(error), host);
+}
+
+KissReadSummary ConcludeRead(KissReadSummary summary, std::optional<Error> error, ReaderHost& host) {
+    if (error) {
+        summary.error = std::move(error);
+        host.ReadFailed(*summary.error);
+        return summary;
+    }
+    host.PostLoadRefresh();
+    return summary;
 }
 
 std::string KissErrorMessage(const Error& error, std::string_view lineEnd) {

@@ -82,6 +82,10 @@ KissReadSummary LoadKissPieces(const KissPieces& next, const std::string& name, 
 // The text of a failed read: "The following error occured: ", "Error # "
 // and the number, and the description, on three lines. The window's message
 // box ends its lines in CR LF; the programs' error stream in LF.
+// Ends a read: reports its error to the host, or else asks for the
+// post-load refresh; gives the summary with the error in it.
+KissReadSummary ConcludeRead(KissReadSummary summary, std::optional<Error> error, ReaderHost& host);
+
 std::string KissErrorMessage(const Error& error, std::string_view lineEnd = "\r\n");
 
 }  // namespace palux

@@ -436,16 +436,6 @@ void AddUnreadable(KissReadSummary& summary, std::vector<std::pair<long, std::st
     summary.unreadableItems = std::move(all);
 }
 
-KissReadSummary Conclude(KissReadSummary summary, std::optional<Error> error, ReaderHost& host) {
-    if (error) {
-        summary.error = std::move(error);
-        host.ReadFailed(*summary.error);
-        return summary;
-    }
-    host.PostLoadRefresh();
-    return summary;
-}
-
 std::optional<Error> InFile(std::optional<Error> error, const std::string& name) {
     if (error) error->description += " in \"" + name + "\"";
     return error;
@@ -578,7 +568,7 @@ KissReadSummary ReadItems(std::span<const std::uint8_t> bytes, LogForm form, con
     summary.delimiters = summary.escapes = summary.frameBytes = summary.skippedBytes = 0;
     summary.form = form;
     AddUnreadable(summary, list.unreadable);
-    return Conclude(std::move(summary), std::move(error), host);
+    return ConcludeRead(std::move(summary), std::move(error), host);
 }
 
 
@@ -601,7 +591,7 @@ KissReadSummary ReadNetworkFile(const std::string& path, LogForm form, ReaderHos
     if (auto error = file.Open(path)) {
         KissReadSummary summary;
         summary.form = form;
-        return Conclude(std::move(summary), std::move(error), host);
+        return ConcludeRead(std::move(summary), std::move(error), host);
     }
     return read(file);
 }

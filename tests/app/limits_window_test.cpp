@@ -31,6 +31,7 @@
 #include "limits_view/limits_window.h"
 #include "presentation/qcp_chart.h"
 #include "live_frames.h"
+#include "tcp_peer.h"
 #include "session/session.h"
 #include "window_controls.h"
 
@@ -78,24 +79,7 @@ QAction* MarkerOf(const QLineEdit* box, const char* name) {
     return nullptr;
 }
 
-// The peer of a live link: a TCP server on 127.0.0.1 that writes what the test says.
-class Peer {
-public:
-    Peer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] { socket_ = server_.nextPendingConnection(); });
-    }
-    quint16 Port() const { return server_.serverPort(); }
-    bool WaitForClient() { return QTest::qWaitFor([this] { return !socket_.isNull(); }, 10000); }
-    void Write(const QByteArray& bytes) {
-        socket_->write(bytes);
-        socket_->flush();
-    }
-
-private:
-    QTcpServer server_;
-    QPointer<QTcpSocket> socket_;
-};
+using Peer = palux::test::TcpPeer;
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include "configured_session.h"
+#include "tcp_peer.h"
 #include "db_stand_in.h"
 #include "app/connect_dialog.h"
 #include "live/last_link.h"
@@ -41,25 +42,7 @@ using namespace palux::test;
 
 namespace {
 
-// The peer: a TCP server on 127.0.0.1 whose one client gets exactly the
-// bytes the test writes, when it writes them.
-class Peer {
-public:
-    Peer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] { socket_ = server_.nextPendingConnection(); });
-    }
-    quint16 Port() const { return server_.serverPort(); }
-    bool WaitForClient() { return QTest::qWaitFor([this] { return !socket_.isNull(); }, 10000); }
-    void Write(const QByteArray& bytes) {
-        socket_->write(bytes);
-        socket_->flush();
-    }
-
-private:
-    QTcpServer server_;
-    QPointer<QTcpSocket> socket_;
-};
+using Peer = palux::test::TcpPeer;
 
 std::vector<QByteArray> Beacons(std::uint8_t spacecraft, int firstSeed, int count) {
     std::vector<QByteArray> frames;
