@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,16 +14,30 @@ namespace palux {
 
 inline constexpr int kStoreCapacity = 10000;
 
+// The value of a field that does not lie wholly inside its own frame (a
+// beacon cut short, a pasted line too short): it has none. Decoded values
+// are otherwise always finite, so a NaN never means anything else.
+inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+inline bool HasValue(double v) { return !std::isnan(v); }
+
 // One decoded beacon. Time and HexDump hold the bytes of the texts as read
 // from the log (one byte per character, Windows-1252).
 struct TelemetryRecord {
     std::string Time;
     std::string HexDump;
-    std::array<double, kFieldCount> Value{};
+    std::array<double, kFieldCount> Value{};  // kNoValue where the frame ends before the field
     // Time read as UTC, in milliseconds since 1970; nothing when Time is no
     // "yyyy-MM-dd HH:mm:ss[.zzz]". Set with Time when the record is decoded.
     std::optional<std::int64_t> ReceivedMs;
 };
+
+// True when some field of the record lay beyond the end of its frame.
+inline bool IsCutShort(const TelemetryRecord& record) {
+    for (const double v : record.Value) {
+        if (!HasValue(v)) return true;
+    }
+    return false;
+}
 
 // Fixed store of decoded beacons: slots 0..10000, slot 0 never written,
 // records 1..RecordCount valid. Made once at its full size; resetting the

@@ -99,7 +99,29 @@ void TelemetryModel::SetSelection(const QStringList& paths) {
 
 bool TelemetryModel::ReadSelection() { return ReadFiles(state_->List3); }
 
+namespace {
+
+void AddUp(KissReadSummary& total, const KissReadSummary& s) {
+    total.frames += s.frames;
+    total.timestampFrames += s.timestampFrames;
+    total.beaconsDecoded += s.beaconsDecoded;
+    total.cutShort += s.cutShort;
+    total.otherSpacecraft += s.otherSpacecraft;
+    total.cutOff += s.cutOff;
+    total.skippedBytes += s.skippedBytes;
+    total.droppedFrames += s.droppedFrames;
+    total.droppedBytes += s.droppedBytes;
+    total.delimiters += s.delimiters;
+    total.escapes += s.escapes;
+    total.frameBytes += s.frameBytes;
+    if (s.error) total.error = s.error;
+}
+
+}  // namespace
+
 bool TelemetryModel::ReadFiles(const QStringList& paths) {
+    lastReadTotals_ = {};
+    lastReadFiles_ = 0;
     bool lastRead = true;
     for (int k = 0; k < paths.size(); ++k) {
         const QString path = paths[k];  // a copy: a handler may change the list
@@ -119,6 +141,8 @@ KissReadSummary TelemetryModel::ReadFile(int index, const QString& path) {
     const KissReadSummary summary = sink_ ? LoadKissFile(LocalPath(path), Frame(), *host_, *sink_)
                                           : LoadKissFile(LocalPath(path), *state_->decoder, *host_);
     NoteAppended(before);
+    AddUp(lastReadTotals_, summary);
+    ++lastReadFiles_;
     if (index < 0) return summary;  // read again for the spacecraft switch: Reread refreshes
     ShowWhatFailedReadAppended(summary);
     emit fileRead(index, path, summary);
@@ -147,6 +171,8 @@ void TelemetryModel::NoteAppended(int countBefore) {
 
 bool TelemetryModel::Reread() {
     ResetRecords();
+    lastReadTotals_ = {};
+    lastReadFiles_ = 0;
     // Before any file, the empty path fails and the reader says so.
     const bool read = live_                   ? RereadReceptionLog()
                       : state_->List3.isEmpty() ? !ReadFile(-1, state_->CurrentFile).error

@@ -84,6 +84,11 @@ public:
     // `name` in place of the path.
     KissReadSummary ReadDevice(QIODevice& device, const QString& name, OverlongFrames overlong,
                                qint64 chunkBytes = 64 * 1024);
+    // What the last ReadFiles, ReadSelection or Reread found in all its
+    // files together (counts added up; the error of the last that failed).
+    const KissReadSummary& LastReadTotals() const { return lastReadTotals_; }
+    // How many files the last read went through.
+    int LastReadFiles() const { return lastReadFiles_; }
 
     // --- Pasted text ------------------------------------------------------
     // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF).
@@ -166,6 +171,8 @@ private:
     BeaconSink* sink_ = nullptr;
     std::unique_ptr<Host> host_;
     QString readingPath_;  // the file being read, for its messages
+    KissReadSummary lastReadTotals_;
+    int lastReadFiles_ = 0;
 
     std::unique_ptr<LiveReceiver> live_;
     qint64 liveReceived_ = 0;

@@ -36,7 +36,7 @@ LineResult ScanLine(std::string_view line, int lineNumber, DecoderState& state, 
         return LineResult::Done;
     }
     StorePayloadLine(line, state.FrameBuffer);
-    if (DecodeFrame(state)) {
+    if (DecodePastedFrame(state, static_cast<int>(line.size()))) {
         host.ShowStatus("Record store full (" + std::to_string(kStoreCapacity) +
                         " records); pasted lines not all decoded");
         return LineResult::StoreFull;

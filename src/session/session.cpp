@@ -7,6 +7,7 @@
 #include "live/last_link.h"
 #include "paths/local_path.h"
 #include "presentation/record_display.h"
+#include "session/read_found.h"
 #include "session/user_places.h"
 
 namespace palux {
@@ -67,7 +68,17 @@ void Session::Choose(const QStringList& paths) {
     model_.SetSelection(absolute);
 }
 
-bool Session::ReadSelection() { return model_.ReadSelection(); }
+bool Session::ReadSelection() {
+    const bool read = model_.ReadSelection();
+    ShowWhatWasFound();
+    return read;
+}
+
+void Session::ShowWhatWasFound() {
+    if (model_.LastReadFiles() == 0 || model_.Live()) return;
+    const QString text = ReadFoundText(model_.LastReadTotals(), model_.LastReadFiles(), model_.Spacecraft());
+    if (!text.isEmpty()) emit statusChanged(text);
+}
 
 bool Session::Open(const QStringList& paths) {
     Empty();
@@ -77,7 +88,9 @@ bool Session::Open(const QStringList& paths) {
 
 bool Session::SwitchSpacecraft(std::uint8_t spacecraftId) {
     model_.SetSpacecraft(spacecraftId);
-    return model_.Reread();
+    const bool read = model_.Reread();
+    ShowWhatWasFound();
+    return read;
 }
 
 void Session::ScanPaste(std::string_view text) { model_.ScanPaste(text); }

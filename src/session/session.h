@@ -84,7 +84,8 @@ public:
     // Keeps `paths`, made absolute, in reading order as the selection
     // (selectionChanged).
     void Choose(const QStringList& paths);
-    // Reads the selection in its order, each file becoming the current one.
+    // Reads the selection in its order, each file becoming the current one;
+    // the status line then says what the files held (ReadFoundText).
     // Returns false when the last read failed.
     bool ReadSelection();
     // Empty, Choose and ReadSelection.
@@ -160,6 +161,8 @@ signals:
 
 private:
     void Forward();
+    // The status line after a read of files: what they held.
+    void ShowWhatWasFound();
 
     ReadingState state_;
     TelemetryModel model_{state_};

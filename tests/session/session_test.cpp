@@ -101,6 +101,47 @@ TEST_F(SessionTest, SpacecraftSwitchReadsTheSelectionAgain) {
     EXPECT_EQ(session.Records().Record(1).HexDump, HexDumpOf(kOther));
 }
 
+// The status line after a read says what the files held: beacons of the
+// spacecraft chosen, those cut short, those of the other one, or that a
+// file is no KISS log at all.
+TEST_F(SessionTest, StatusLineSaysWhatTheReadFound) {
+    const QByteArray cut = kB.left(100);  // ends inside the fields
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> files;
+        std::uint8_t spacecraft;
+        QString status;
+    };
+    const std::vector<Case> cases{
+        {"OtherSpacecraftOnly", {KissFrames({kOther, kOther})}, kSpacecraftJ,
+         "0 beacons of PALUX-1; 2 beacons of PALUX-2 (switch the spacecraft to see them)"},
+        {"Both", {KissFrames({kA, kOther})}, kSpacecraftK,
+         "1 beacon of PALUX-2; 1 beacon of PALUX-1 (switch the spacecraft to see them)"},
+        {"CutShort", {KissFrames({kA, cut}), KissFrames({cut, kC})}, kSpacecraftJ,
+         "4 beacons of PALUX-1 (2 cut short: fields past the end left empty)"},
+        {"NotKiss", {QByteArray("Hello, this is no log\n")}, kSpacecraftJ, "The file holds no KISS frames"},
+        {"NoneOfTwo", {QByteArray("x"), QByteArray()}, kSpacecraftJ, "The 2 files hold no KISS frames"},
+    };
+    for (const Case& c : cases) {
+        QStringList paths;
+        for (std::size_t k = 0; k < c.files.size(); ++k) {
+            paths << Log(QStringLiteral("%1-%2.kss").arg(QLatin1String(c.name)).arg(k), c.files[k]);
+        }
+        Session s;
+        s.SwitchSpacecraft(c.spacecraft);
+        QSignalSpy status(&s, &Session::statusChanged);
+        s.Open(paths);
+        ASSERT_FALSE(status.isEmpty()) << c.name;
+        EXPECT_EQ(status.last()[0].toString(), c.status) << c.name;
+    }
+    // The switch reads again and says what it found.
+    session.Open({Log("switch.kss", KissFrames({kOther, kOther, kA}))});
+    QSignalSpy status(&session, &Session::statusChanged);
+    session.SwitchSpacecraft(kSpacecraftK);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last()[0].toString(), "2 beacons of PALUX-2; 1 beacon of PALUX-1 (switch the spacecraft to see them)");
+}
+
 TEST_F(SessionTest, ExportsNeedAnInputFile) {
     session.ScanPaste(kA.mid(24).toStdString());  // the beacon as a pasted line
     EXPECT_EQ(session.Records().RecordCount, 1);
