@@ -35,12 +35,13 @@ inline constexpr std::string_view kPayloadTag = "PALUXR";
 // Scans the whole text of the paste box (Windows-1252 bytes, one per
 // character) after a change: lists every line's length (lines end at CR LF)
 // and decodes every payload line into a record, replacing the records of
-// the previous scan. A payload line starts with "PALUXR"; its characters
-// 1..length-24 go to FrameBuffer indices 25..length. Payload lines of 24
-// characters or fewer copy nothing and are not decoded; lines longer than
-// 512 characters do not fit the buffer and are reported on the status
-// line. A full store ends the scan with a status line message. The
-// post-load refresh follows in every case.
+// the previous scan. A payload line starts with "PALUXR"; its character k
+// goes to FrameBuffer index k + 24 (payload offset k - 1), the whole line.
+// A line that ends before a field's last character leaves that field
+// without a value, whatever the buffer held there. Lines longer than 488
+// characters do not fit the buffer and are reported on the status line. A
+// full store ends the scan with a status line message. The post-load
+// refresh follows in every case.
 void ScanPastedText(std::string_view text, DecoderState& state, PasteScanState& scan, PasteHost& host);
 
 }  // namespace palux
