@@ -87,8 +87,8 @@ std::optional<Error> DecodePastedFrame(DecoderState& state, int lastIndex) {
     if (auto full = StoreFull(store)) return full;
     TelemetryRecord& record = store.Record(store.RecordCount + 1);
     record.HexDump = state.FrameHex;
-    record.Time = state.FrameTime;
-    record.ReceivedMs = ParseReceptionTime(state.FrameTime);
+    record.Time.clear();  // not received by this station: no reception time
+    record.ReceivedMs.reset();
     DecodeValues(state.FrameBuffer, lastIndex, record.Value);
     Appended(store);
     return std::nullopt;

@@ -30,7 +30,10 @@ void DecodeRecord(const FrameState& state, TelemetryRecord& record);
 std::optional<Error> DecodeFrame(DecoderState& state);
 
 // The same for a pasted payload line that lies at buffer indices
-// kPayloadOrigin..lastIndex, with FrameTime and FrameHex.
+// kPayloadOrigin..lastIndex, with FrameHex. The line was not received by
+// this station when the last timestamp frame was read: its record has no
+// reception time (an empty Time, no ReceivedMs), like any record whose
+// time cannot be read, and stays off the time axis, the tracks and the feeds.
 std::optional<Error> DecodePastedFrame(DecoderState& state, int lastIndex);
 
 // Hands every field's caption and unit (UTF-8) to `set`, index 0..94.

@@ -325,7 +325,8 @@ void ExtrasWindowTest::pastedTextIsDecodedAndListed() {
     const palux::TelemetryRecord& record = decoder.Store.Record(4);
     QCOMPARE(record.Value[0], 4242.0);
     QCOMPARE(record.HexDump, lastHex);                        // the last KISS frame's hex
-    QCOMPARE(QByteArray::fromStdString(record.Time), kSecondTime);  // the last timestamp
+    QVERIFY(record.Time.empty());  // not received at the last timestamp: no reception time
+    QVERIFY(!record.ReceivedMs.has_value());
     // The post-load refresh ran: the counter knows the new record.
     QCOMPARE(Ui(Window()).HScroll1()->maximum(), 4);
 }

@@ -191,7 +191,7 @@ TEST_F(PastedText, AfterAResetWithoutNewRecordsItAppends) {
     EXPECT_EQ(Record(1).Value, ValuesOf(FrameOfLine(PayloadLine(2))));
 }
 
-TEST_F(PastedText, RecordsCarryTheLastKissFramesHexAndTime) {
+TEST_F(PastedText, RecordsCarryTheLastKissFramesHexButNoReceptionTime) {
     Scan(PayloadLine(1));
     ASSERT_EQ(Count(), 1);
     EXPECT_EQ(Record(1).Time, "");
@@ -206,7 +206,9 @@ TEST_F(PastedText, RecordsCarryTheLastKissFramesHexAndTime) {
     Scan(PayloadLine(1) + "\r\n" + PayloadLine(2));  // replaces the first scan's record
     ASSERT_EQ(Count(), 2);
     for (int r = 1; r <= 2; ++r) {
-        EXPECT_EQ(Record(r).Time, "2016-10-05 17:49:30");
+        // Not received at the last timestamp frame's time: no time at all.
+        EXPECT_EQ(Record(r).Time, "");
+        EXPECT_FALSE(Record(r).ReceivedMs.has_value());
         EXPECT_EQ(Record(r).HexDump, HexOf(data));
     }
     EXPECT_EQ(state->FrameHex, hex);

@@ -22,6 +22,7 @@
 #include "kiss_server.h"
 #include "live/last_link.h"
 #include "live_frames.h"
+#include "presentation/chart_series.h"
 #include "session/session.h"
 
 namespace palux::test {
@@ -140,6 +141,22 @@ TEST_F(SessionTest, StatusLineSaysWhatTheReadFound) {
     session.SwitchSpacecraft(kSpacecraftK);
     ASSERT_FALSE(status.isEmpty());
     EXPECT_EQ(status.last()[0].toString(), "2 beacons of PALUX-2; 1 beacon of PALUX-1 (switch the spacecraft to see them)");
+}
+
+// A pasted beacon was not received at the time of the last timestamp frame
+// read: it has no reception time and stays off the time axis.
+TEST_F(SessionTest, PastedBeaconHasNoReceptionTime) {
+    session.Open({Log("timed.kss", KissFrames({TextTimestampFrame("2016-10-05 17:49:30"), kA}))});
+    ASSERT_EQ(session.Records().RecordCount, 1);
+    ASSERT_TRUE(session.Records().Record(1).ReceivedMs.has_value());
+    session.ScanPaste(kB.mid(24).toStdString());  // the paste box's line of a beacon: from its tag on
+    ASSERT_EQ(session.Records().RecordCount, 2);
+    const TelemetryRecord& pasted = session.Records().Record(2);
+    EXPECT_EQ(pasted.Time, "");
+    EXPECT_FALSE(pasted.ReceivedMs.has_value());
+    const SeriesData series = BuildSeries(session.Records(), {0}, AxisKind::Time);
+    EXPECT_EQ(series.records, std::vector<int>{1});
+    EXPECT_EQ(series.leftOut, 1);
 }
 
 TEST_F(SessionTest, ExportsNeedAnInputFile) {
