@@ -105,6 +105,9 @@ QString MainWindow::LiveStatusText() const {
     // Once records have left the full store, the line begins by saying so.
     if (session_.LiveLeft() > 0) text = NewestShownText(session_.LiveReceived()) + QStringLiteral("; ") + text;
     if (!session_.LiveLogProblem().isEmpty()) text += QStringLiteral("; ") + session_.LiveLogProblem();
+    if (const int pasted = session_.PastedCount(); pasted > 0) {
+        text += QStringLiteral("; %1 %2 pasted").arg(pasted).arg(pasted == 1 ? "beacon" : "beacons");
+    }
     return text;
 }
 

@@ -57,6 +57,7 @@ void DecodeRecord(const FrameState& state, TelemetryRecord& record) {
     record.HexDump = state.FrameHex;
     record.Time = state.FrameTime;
     record.ReceivedMs = ParseReceptionTime(state.FrameTime);
+    record.Pasted = false;
     DecodeValues(state.FrameBuffer, state.FrameLength, record.Value);
 }
 
@@ -89,6 +90,7 @@ std::optional<Error> DecodePastedFrame(DecoderState& state, int lastIndex) {
     record.HexDump = state.FrameHex;
     record.Time.clear();  // not received by this station: no reception time
     record.ReceivedMs.reset();
+    record.Pasted = true;
     DecodeValues(state.FrameBuffer, lastIndex, record.Value);
     Appended(store);
     return std::nullopt;

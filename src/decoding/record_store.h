@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "field_table.h"
@@ -29,6 +30,9 @@ struct TelemetryRecord {
     // Time read as UTC, in milliseconds since 1970; nothing when Time is no
     // "yyyy-MM-dd HH:mm:ss[.zzz]". Set with Time when the record is decoded.
     std::optional<std::int64_t> ReceivedMs;
+    // Made from a line pasted into the paste box, not received from a log or
+    // a link: the next scan of the box replaces it.
+    bool Pasted = false;
 };
 
 // True when some field of the record lay beyond the end of its frame.
@@ -68,6 +72,19 @@ struct RecordStore {
     void Reset() {
         RecordCount = 0;
         Rotation = 0;
+    }
+    // Takes the pasted records out; the others keep their order and move up
+    // to fill the room. Returns how many were taken out.
+    int RemovePasted() {
+        int kept = 0;
+        for (int n = 1; n <= RecordCount; ++n) {
+            if (Record(n).Pasted) continue;
+            ++kept;
+            if (kept != n) std::swap(Record(kept), Record(n));
+        }
+        const int removed = RecordCount - kept;
+        RecordCount = kept;
+        return removed;
     }
     // Appends `record`; a full store lets its oldest record leave for it.
     // Returns true when one left.

@@ -12,7 +12,7 @@
 namespace palux {
 
 // The readers' host: what they report becomes the model's signals.
-class TelemetryModel::Host : public ReaderHost, public PasteHost {
+class TelemetryModel::Host : public ReaderHost {
 public:
     explicit Host(TelemetryModel& model) : model_(model) {}
 
@@ -24,10 +24,24 @@ public:
         emit model_.readFailed(ReadErrorOf(model_.readingPath_, error));
     }
     void PostLoadRefresh() override { emit model_.recordsLoaded(); }
+
+private:
+    TelemetryModel& model_;
+};
+
+// The pasted-text reader's host: lines listed and problems become the
+// model's signals; the model reports the scan's end itself.
+class TelemetryModel::PasteReportsHost : public PasteHost {
+public:
+    explicit PasteReportsHost(TelemetryModel& model) : model_(model) {}
     void AddLineLength(int length) override { emit model_.lineListed(length); }
     void ShowStatus(std::string_view text) override {
-        emit model_.statusChanged(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        problem = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        emit model_.statusChanged(problem);
     }
+    void PostLoadRefresh() override {}
+
+    QString problem;  // the last problem of the scan
 
 private:
     TelemetryModel& model_;
@@ -53,7 +67,10 @@ std::string LocalPath(const QString& path) { return LocalBytes(path).toStdString
 }  // namespace
 
 TelemetryModel::TelemetryModel(ReadingState& state, QObject* parent)
-    : QObject(parent), state_(&state), host_(std::make_unique<Host>(*this)) {
+    : QObject(parent),
+      state_(&state),
+      host_(std::make_unique<Host>(*this)),
+      pasteHost_(std::make_unique<PasteReportsHost>(*this)) {
     qRegisterMetaType<palux::KissReadSummary>();
     qRegisterMetaType<palux::ReadError>();
 }
@@ -64,7 +81,8 @@ TelemetryModel::TelemetryModel(BeaconSink* sink, QObject* parent)
       ownFrame_(std::make_unique<FrameState>()),
       state_(ownState_.get()),
       sink_(sink),
-      host_(std::make_unique<Host>(*this)) {
+      host_(std::make_unique<Host>(*this)),
+      pasteHost_(std::make_unique<PasteReportsHost>(*this)) {
     qRegisterMetaType<palux::KissReadSummary>();
     qRegisterMetaType<palux::ReadError>();
 }
@@ -210,10 +228,16 @@ KissReadSummary TelemetryModel::ReadDevice(QIODevice& device, const QString& nam
 
 void TelemetryModel::ScanPaste(std::string_view text) {
     if (!KeepsRecords()) return;  // pasted lines become records of the store
-    ScanPastedText(text, *state_->decoder, state_->paste, *host_);
+    pasteHost_->problem.clear();
+    ScanPastedText(text, *state_->decoder, state_->paste, *pasteHost_);
+    const int pasted = state_->paste.recordsAdded;
+    QString status = QStringLiteral("%1 %2 pasted").arg(pasted).arg(pasted == 1 ? "beacon" : "beacons");
+    if (!pasteHost_->problem.isEmpty()) status += QStringLiteral("; ") + pasteHost_->problem;
+    emit recordsPasted(pasted, state_->paste.recordsRemoved);
+    emit statusChanged(status);
 }
 
-PasteHost& TelemetryModel::PasteReports() { return *host_; }
+PasteHost& TelemetryModel::PasteReports() { return *pasteHost_; }
 
 // ---------------------------------------------------------------------------
 // Live link

@@ -91,7 +91,9 @@ public:
     int LastReadFiles() const { return lastReadFiles_; }
 
     // --- Pasted text ------------------------------------------------------
-    // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF).
+    // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF):
+    // the records of earlier scans give way to this one's (recordsPasted),
+    // and the status line says how many beacons were pasted.
     void ScanPaste(std::string_view text);
     // The pasted-text reader's host: its reports become this model's signals.
     PasteHost& PasteReports();
@@ -145,6 +147,9 @@ signals:
     void selectionChanged(const QStringList& paths);
     // A frame longer than 512 bytes was dropped (device reads that drop them).
     void frameDropped(const QString& description);
+    // A scan of the paste box took the `removed` records of earlier scans
+    // out of the store and appended `pasted` records at its end.
+    void recordsPasted(int pasted, int removed);
     // The live link's state, counts, store or log changed.
     void linkChanged();
     // The live link has stopped; Live() still answers until this returns.
@@ -152,6 +157,7 @@ signals:
 
 private:
     class Host;
+    class PasteReportsHost;
     class DropCounter;
     class NewestSink;
 
@@ -170,6 +176,7 @@ private:
     ReadingState* state_ = nullptr;
     BeaconSink* sink_ = nullptr;
     std::unique_ptr<Host> host_;
+    std::unique_ptr<PasteReportsHost> pasteHost_;
     QString readingPath_;  // the file being read, for its messages
     KissReadSummary lastReadTotals_;
     int lastReadFiles_ = 0;

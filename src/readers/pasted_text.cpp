@@ -13,12 +13,6 @@ constexpr std::size_t kLongestLine = kFrameBufferSize - kPayloadOrigin + 1;
 
 bool IsPayloadLine(std::string_view line) { return line.starts_with(kPayloadTag); }
 
-// True when the store still ends with the records of the last scan.
-bool StillEndsWithLastScan(const RecordStore& store, const PasteScanState& scan) {
-    return scan.recordsAdded > 0 && store.AppendCount == scan.appendCount &&
-           store.RecordCount == scan.firstRecord + scan.recordsAdded - 1;
-}
-
 // Copies the whole payload line into the buffer from the payload origin on;
 // returns the buffer index of its last character.
 int StorePayloadLine(std::string_view line, FrameBufferBytes& buffer) {
@@ -49,7 +43,7 @@ LineResult ScanLine(std::string_view line, int lineNumber, DecoderState& state, 
 
 void ScanPastedText(std::string_view text, DecoderState& state, PasteScanState& scan, PasteHost& host) {
     RecordStore& store = state.Store;
-    if (StillEndsWithLastScan(store, scan)) store.RecordCount = scan.firstRecord - 1;
+    const std::int32_t removed = store.RemovePasted();
     const std::int32_t first = store.RecordCount + 1;
 
     constexpr std::string_view kLineEnd = "\r\n";
@@ -63,7 +57,7 @@ void ScanPastedText(std::string_view text, DecoderState& state, PasteScanState& 
         start = end + kLineEnd.size();
     }
 
-    scan = PasteScanState{first, store.RecordCount - first + 1, store.AppendCount};
+    scan = PasteScanState{first, store.RecordCount - first + 1, removed};
     host.PostLoadRefresh();
 }
 

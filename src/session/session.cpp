@@ -32,6 +32,7 @@ void Session::Forward() {
     connect(m, &TelemetryModel::recordsAppended, this, &Session::recordsAppended);
     connect(m, &TelemetryModel::recordsLeft, this, &Session::recordsLeft);
     connect(m, &TelemetryModel::recordsLoaded, this, &Session::recordsLoaded);
+    connect(m, &TelemetryModel::recordsPasted, this, &Session::recordsPasted);
     connect(m, &TelemetryModel::readStarted, this, &Session::readStarted);
     connect(m, &TelemetryModel::readFailed, this, &Session::readFailed);
     connect(m, &TelemetryModel::statusChanged, this, &Session::statusChanged);
@@ -94,6 +95,13 @@ bool Session::SwitchSpacecraft(std::uint8_t spacecraftId) {
 }
 
 void Session::ScanPaste(std::string_view text) { model_.ScanPaste(text); }
+
+int Session::PastedCount() const {
+    const RecordStore& store = Records();
+    int pasted = 0;
+    for (int n = 1; n <= store.RecordCount; ++n) pasted += store.Record(n).Pasted ? 1 : 0;
+    return pasted;
+}
 
 // ---------------------------------------------------------------------------
 // Live link

@@ -96,8 +96,12 @@ public:
     bool SwitchSpacecraft(std::uint8_t spacecraftId);
 
     // --- Pasted text ------------------------------------------------------
-    // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF).
+    // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF):
+    // its beacons replace those pasted before, wherever they lie in the
+    // store, in every mode (recordsPasted); the status line says how many.
     void ScanPaste(std::string_view text);
+    // The pasted records the store holds.
+    int PastedCount() const;
 
     // --- Live link --------------------------------------------------------
     // Empties the store and receives from `link`: the newest 10,000 beacons
@@ -141,6 +145,9 @@ signals:
     void recordsLeft(int count);
     // A read is over: show the store from its first record.
     void recordsLoaded();
+    // A scan of the paste box replaced `removed` earlier pasted records by
+    // `pasted` new ones at the end of the store: the view keeps its choices.
+    void recordsPasted(int pasted, int removed);
     // A file is about to be read (its index in the list being read).
     void readStarted(int index, const QString& path);
     void readFailed(const palux::ReadError& error);

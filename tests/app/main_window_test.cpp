@@ -430,7 +430,7 @@ void MainWindowTest::pasteReaderReachesListAndStatusLine() {
     QCOMPARE(Ui(w).List2()->item(0)->text(), QString("218"));
     QCOMPARE(Ui(w).List2()->item(1)->text(), QString("0"));
     session_->ScanPaste("PALUXR" + std::string(600, 'y'));
-    QCOMPARE(Ui(w).Text4()->text(), QString("Pasted line 1 is longer than 488 characters; not decoded"));
+    QCOMPARE(Ui(w).Text4()->text(), QString("0 beacons pasted; Pasted line 1 is longer than 488 characters; not decoded"));
 }
 
 void MainWindowTest::opensChosenFilesInSortedOrder() {

@@ -157,16 +157,27 @@ TEST_F(PastedText, EachChangeReplacesTheRecordsOfTheLastScan) {
     EXPECT_EQ(Count(), 0);
 }
 
-TEST_F(PastedText, RecordsAppendedSinceAreKept) {
-    const std::string a = PayloadLine(1);
+TEST_F(PastedText, RecordsAppendedSinceStayAndThePastedOnesAreReplaced) {
+    const std::string a = PayloadLine(1), b = PayloadLine(2);
     Scan(a);
     RecordingHost kissHost;
-    LoadKissBytes(Kiss({BeaconFrame(kSpacecraftJ, 9)}), *state, kissHost);
+    const Bytes k1 = BeaconFrame(kSpacecraftJ, 9), k2 = BeaconFrame(kSpacecraftJ, 10);
+    LoadKissBytes(Kiss({k1}), *state, kissHost);
     ASSERT_EQ(Count(), 2);
-    Scan(a + "\r\n" + a);
-    ASSERT_EQ(Count(), 4);
-    EXPECT_EQ(Record(1).Value, ValuesOf(FrameOfLine(a)));
-    EXPECT_EQ(Record(2).Value, ValuesOf(BeaconFrame(kSpacecraftJ, 9)));
+    Scan(a + "\r\n" + b);  // a, read after it k1: k1 moves up, then a and b
+    ASSERT_EQ(Count(), 3);
+    EXPECT_EQ(scan.recordsRemoved, 1);
+    EXPECT_EQ(Record(1).Value, ValuesOf(k1));
+    EXPECT_FALSE(Record(1).Pasted);
+    EXPECT_EQ(Record(2).Value, ValuesOf(FrameOfLine(a)));
+    EXPECT_EQ(Record(3).Value, ValuesOf(FrameOfLine(b)));
+    EXPECT_TRUE(Record(2).Pasted && Record(3).Pasted);
+    LoadKissBytes(Kiss({k2}), *state, kissHost);  // between the pasted ones and the next scan
+    Scan(b);
+    ASSERT_EQ(Count(), 3);
+    EXPECT_EQ(Record(1).Value, ValuesOf(k1));
+    EXPECT_EQ(Record(2).Value, ValuesOf(k2));
+    EXPECT_EQ(Record(3).Value, ValuesOf(FrameOfLine(b)));
 }
 
 TEST_F(PastedText, AfterAResetAndAnEqualCountOfNewRecordsItAppends) {

@@ -454,7 +454,7 @@ void BadInputsTest::pastedLines_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("added");
     QTest::addColumn<QStringList>("lengths");  // List2 after the paste
-    QTest::addColumn<QString>("status");       // part of the status line; empty: left as it was
+    QTest::addColumn<QString>("status");       // part of the status line; empty: how many were pasted, alone
 
     const QString bom(QChar(0xFEFF));
     const QString crlf = QStringLiteral("\r\n");
@@ -490,7 +490,6 @@ void BadInputsTest::pastedLines() {
     MakeWindow(dir_->path());
     const QString good = WriteGoodLog("a-good.kss");
     Sess().Open({good});
-    const QString afterOpen = Ui(Window()).Text4()->text();
     StateBesideBuffer expected = BesideBuffer(Sess().Decoder());
     expected.recordCount += static_cast<int>(added.size());
 
@@ -501,7 +500,8 @@ void BadInputsTest::pastedLines() {
     QCOMPARE(StoredNumbers(Sess().Decoder().Store), kGoodNumbers + added);
     QVERIFY(BesideBuffer(Sess().Decoder()) == expected);
     if (status.isEmpty()) {
-        QCOMPARE(Ui(Window()).Text4()->text(), afterOpen);
+        const auto n = added.size();
+        QCOMPARE(Ui(Window()).Text4()->text(), QString("%1 %2 pasted").arg(n).arg(n == 1 ? "beacon" : "beacons"));
     } else {
         QVERIFY2(Ui(Window()).Text4()->text().contains(status), qPrintable(Ui(Window()).Text4()->text()));
     }
