@@ -132,11 +132,11 @@ std::optional<WriteResult> Session::WriteCsv() const {
     return WriteCsvFile(path, Records(), FieldTableCaptions(), forms_);
 }
 
-std::optional<WriteResult> Session::WriteReport(int record, const EditedTexts& edited) const {
-    if (state_.CurrentFile.isEmpty()) return std::nullopt;
+ExportOutcome Session::WriteReport(int record, const EditedTexts& edited) const {
+    if (state_.CurrentFile.isEmpty()) return NothingWritten::NoInputFile;
     const RecordStore& store = Records();
-    const TelemetryRecord* shown = record >= 1 && record <= store.RecordCount ? &store.Record(record) : nullptr;
-    FieldRowTexts rows = ReportRowsOf(shown, FileRegionalSettings(forms_));
+    if (record < 1 || record > store.RecordCount) return NothingWritten::NoRecord;
+    FieldRowTexts rows = ReportRowsOf(&store.Record(record), FileRegionalSettings(forms_));
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (edited[i]) rows.values[i] = *edited[i];
     }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,13 @@ struct LinkPlaces {
     std::optional<std::string> confLogPath;      // conf.ini's LOG_PATH
     RetryTimings timings;
 };
+
+// Why an export wrote nothing.
+enum class NothingWritten {
+    NoInputFile,  // no file has been read: the output has no place beside one
+    NoRecord,     // the report is of the record shown, and none is
+};
+using ExportOutcome = std::variant<WriteResult, NothingWritten>;
 
 // The value texts that the user changed in the boxes, by field index; a
 // field without one is written as the record gives it.
@@ -121,10 +129,11 @@ public:
     // The CSV of all records beside the current file; nothing when no file
     // has been read.
     std::optional<WriteResult> WriteCsv() const;
-    // The report of record `record` (0: none, empty values) beside the
-    // current file, its values as the record gives them except where
-    // `edited` holds the user's text; nothing when no file has been read.
-    std::optional<WriteResult> WriteReport(int record, const EditedTexts& edited) const;
+    // The report of record `record` beside the current file, its values as
+    // the record gives them except where `edited` holds the user's text.
+    // Nothing is written when no file has been read, or when `record` is
+    // no record of the store (0: none shown).
+    ExportOutcome WriteReport(int record, const EditedTexts& edited) const;
 
     // --- Window picture ----------------------------------------------------
     // The folder window pictures go to (ends in a separator).

@@ -106,6 +106,7 @@ private slots:
     void reportFailureKeepsTheOldReport();
     void reportOntoAFolderNamesPathAndReason();
     void reportAndCsvWithoutInputFile();
+    void reportWithoutRecordWritesNothing();
     void csvOfAllRecords();
     void pastedTextIsDecodedAndListed();
     void pastingTwiceReplacesTheRecords();
@@ -282,6 +283,17 @@ void ExtrasWindowTest::reportOntoAFolderNamesPathAndReason() {
     const QString csvStatus = Ui(Window()).Text4()->text();
     QVERIFY2(csvStatus.startsWith("Could not write " + dir_->filePath("plain-file/beacon.csv") + ": "),
              qPrintable(csvStatus));
+}
+
+void ExtrasWindowTest::reportWithoutRecordWritesNothing() {
+    // A file without any beacon is the current file, but no record is shown.
+    QVERIFY(WriteFileBytes(dir_->filePath("empty.kss"), QByteArray()));
+    Sess().Open({dir_->filePath("empty.kss")});
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 0);
+    Ui(Window()).WriteTLMFile()->trigger();
+    QCOMPARE(Ui(Window()).Text4()->text(), QString("no record shown; no report written"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"empty.kss"});
+    QVERIFY(criticalMessages_.isEmpty());
 }
 
 void ExtrasWindowTest::reportAndCsvWithoutInputFile() {

@@ -163,7 +163,7 @@ TEST_F(SessionTest, ExportsNeedAnInputFile) {
     session.ScanPaste(kA.mid(24).toStdString());  // the beacon as a pasted line
     EXPECT_EQ(session.Records().RecordCount, 1);
     EXPECT_FALSE(session.WriteCsv());
-    EXPECT_FALSE(session.WriteReport(1, {}));
+    EXPECT_EQ(std::get<NothingWritten>(session.WriteReport(1, {})), NothingWritten::NoInputFile);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -181,7 +181,8 @@ TEST_F(SessionTest, ReportOfARecordWithTheUsersEditedTexts) {
     session.Open({Log("pass.kss", KissFrames({TextTimestampFrame("2016-10-05 17:49:30"), kA, kB}))});
     EditedTexts edited;
     edited[4] = QStringLiteral("typed");
-    const std::optional<WriteResult> written = session.WriteReport(2, edited);
+    const ExportOutcome outcome = session.WriteReport(2, edited);
+    const auto* written = std::get_if<WriteResult>(&outcome);
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->ok) << written->reason;
 
@@ -192,11 +193,15 @@ TEST_F(SessionTest, ReportOfARecordWithTheUsersEditedTexts) {
     EXPECT_EQ(FileBytes(dir.filePath("pass.tlm")).toStdString(), TlmReportBytes(rows));
     EXPECT_NE(ReportRowsOf(&session.Records().Record(1), session.Forms()).values[0], rows.values[0]);
 
-    // No record shown: names and units, and only what the user typed.
-    ASSERT_TRUE(session.WriteReport(0, edited));
-    const FieldRowTexts empty = ReportRowsOf(nullptr, session.Forms());
-    EXPECT_TRUE(empty.values[0].isEmpty());
-    EXPECT_EQ(empty.units, rows.units);
+    // No record shown, or none by that number: nothing is written, and the
+    // report written before stays.
+    const QByteArray before = FileBytes(dir.filePath("pass.tlm"));
+    for (int none : {0, 3, -1}) {
+        const ExportOutcome refused = session.WriteReport(none, edited);
+        ASSERT_TRUE(std::holds_alternative<NothingWritten>(refused)) << none;
+        EXPECT_EQ(std::get<NothingWritten>(refused), NothingWritten::NoRecord);
+    }
+    EXPECT_EQ(FileBytes(dir.filePath("pass.tlm")), before);
 }
 
 // Beacons of the selected spacecraft in a log, however many.
