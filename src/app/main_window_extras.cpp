@@ -134,7 +134,10 @@ void MainWindow::OnScreenshot() {
     if (!saved.ok) return;
 
     ScreenshotPlatform& platform = ScreenshotPlatformOf(*this);
-    if (platform.startDetached(QString::fromLatin1(kConverterProgram), ConverterArguments(path))) {
+    // Without the converter, the same PNG is made here; the box only when
+    // neither way works.
+    if (platform.startDetached(QString::fromLatin1(kConverterProgram), ConverterArguments(path)) ||
+        SaveConverterLikePng(picture2_->pixmap().toImage(), ConvertedPicturePath(path)).ok) {
         ShowStatus(ConvertedStatusText(path));
     } else {
         platform.showInformation(QStringLiteral("nconvert.exe not found"), QStringLiteral("Error"));
