@@ -176,6 +176,11 @@ QString InfoVersionLine() {
            QLocale::c().toString(released, QStringLiteral("d MMMM yyyy")) + QStringLiteral(")");
 }
 
+QString InfoLicenceText() {
+    return QStringLiteral(
+        "Licence text: www.gnu.org/licenses/gpl-3.0.html, on Debian /usr/share/common-licenses/GPL-3");
+}
+
 QString InfoDisclaimer() {
     return QStringLiteral(
         "THE PALUX TELEMETRY DECODER IS OFFERED AS IS, FOR USE BY RADIO AMATEURS AND STUDENTS, "
@@ -217,7 +222,9 @@ Info::Info(QWidget* parent)
                        LabelFont(13.5));
     Label3 = MakeLabel(this, "Label3", QStringLiteral("PALUX ground station team"), Twips(120, 600, 3255, 255),
                        normal);
-    Label10 = MakeLabel(this, "Label10", QStringLiteral("All rights reserved"), Twips(120, 840, 3255, 255), normal);
+    // Free software: the licence by its SPDX name, and where its text is.
+    Label10 = MakeLabel(this, "Label10", QStringLiteral("Licence: GPL-3.0-or-later"), Twips(120, 840, 3255, 255),
+                        normal);
     Label8 = MakeLabel(this, "Label8", QStringLiteral("QX7VB"), Twips(120, 1080, 735, 255), LabelFont(8.25, true));
 
     Frame1 = new QGroupBox(this);
@@ -234,6 +241,9 @@ Info::Info(QWidget* parent)
                        LabelFont(8.25, false, true));
     SetTextColour(Label4, kLinkBlue);
     SetTextColour(Label5, kLinkBlue);
+
+    Label12 = MakeLabel(this, "Label12", InfoLicenceText(), Twips(120, 2820, 3615, 480), normal);
+    Label12->setWordWrap(true);
 
     Label11 = MakeLabel(this, "Label11", InfoDisclaimer(), Twips(120, 3360, 8295, 1455), normal);
     Label11->setWordWrap(true);

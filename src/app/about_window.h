@@ -20,7 +20,8 @@ public:
     QGroupBox* Frame1 = nullptr;
     QLabel* Label2 = nullptr;    // version line, inside Frame1
     QLabel* Label3 = nullptr;    // credit line
-    QLabel* Label10 = nullptr;   // rights line
+    QLabel* Label10 = nullptr;   // licence line
+    QLabel* Label12 = nullptr;   // where the licence text is
     QLabel* Label8 = nullptr;    // call sign
     QLabel* Label6 = nullptr;    // "Homepage:"
     QLabel* Label7 = nullptr;    // "e-mail:"
@@ -33,6 +34,10 @@ public:
 // "Version", the version, four spaces and the release date in parentheses:
 // "Version 0.2    (23 May 2016)".
 QString InfoVersionLine();
+
+// Where the licence's text is: its page at the GNU project, and the copy a
+// Debian system keeps.
+QString InfoLicenceText();
 
 // The warranty disclaimer: one paragraph in capitals.
 QString InfoDisclaimer();

@@ -549,6 +549,7 @@ void MainWindow::ConnectSession() {
         hexLogShown_ = session_.Hex().Version();
     });
     connect(s, &Session::recordsLoaded, this, &MainWindow::PostLoadRefresh);
+    connect(s, &Session::recordsPasted, this, &MainWindow::RefreshAfterPaste);
     connect(s, &Session::recordsAppended, this, [this] {
         if (session_.Live()) ScheduleLiveRefresh();
     });
@@ -628,6 +629,21 @@ void MainWindow::PostLoadRefresh() {
     WriteCounter();
     ShowRecordAt(1);
     PlotFieldAt(0);
+}
+
+void MainWindow::RefreshAfterPaste() {
+    ShowNormalCursor();
+    const int count = Records().RecordCount;
+    const bool follow = hscroll1_->value() >= hscroll1_->maximum();
+    {
+        const QSignalBlocker block(hscroll1_);
+        const int position = std::min(hscroll1_->value(), std::max(1, count));
+        hscroll1_->setMaximum(std::max(1, count));
+        hscroll1_->setValue(follow ? std::max(1, count) : position);
+    }
+    WriteCounter();
+    ShowRecordAt(hscroll1_->value());
+    PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
 }
 
 void MainWindow::ShowStatus(const QString& text) {

@@ -136,6 +136,9 @@ private:
     // Scroll bar, counter, record 1 and the chart after a read; also
     // restores the normal cursor.
     void PostLoadRefresh();
+    // After a paste: the same field, chart fields and record (or the newest,
+    // when the view was following it).
+    void RefreshAfterPaste();
     void ShowStatus(const QString& text);
     // The status line: the last message, and the countdown to the next
     // pass while the session watches passes.

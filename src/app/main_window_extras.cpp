@@ -29,6 +29,7 @@ namespace palux {
 namespace {
 
 const QString kNoInputFile = QStringLiteral("no input file");
+const QString kNoRecordShown = QStringLiteral("no record shown; no report written");
 
 QString WriteStatusText(const WriteResult& result) {
     const QString path = PathText(QByteArray::fromStdString(result.path));
@@ -72,7 +73,14 @@ std::string PasteBoxBytes(const QPlainTextEdit& box) {
 // ---------------------------------------------------------------------------
 // Exports
 
-void MainWindow::OnWriteTlmFile() { ShowWritten(session_.WriteReport(shownRecord_, EditedValueTexts())); }
+void MainWindow::OnWriteTlmFile() {
+    const ExportOutcome outcome = session_.WriteReport(shownRecord_, EditedValueTexts());
+    if (const auto* written = std::get_if<WriteResult>(&outcome)) {
+        ShowStatus(WriteStatusText(*written));
+        return;
+    }
+    ShowStatus(std::get<NothingWritten>(outcome) == NothingWritten::NoInputFile ? kNoInputFile : kNoRecordShown);
+}
 
 EditedTexts MainWindow::EditedValueTexts() const {
     const RecordStore& store = Records();
@@ -126,7 +134,10 @@ void MainWindow::OnScreenshot() {
     if (!saved.ok) return;
 
     ScreenshotPlatform& platform = ScreenshotPlatformOf(*this);
-    if (platform.startDetached(QString::fromLatin1(kConverterProgram), ConverterArguments(path))) {
+    // Without the converter, the same PNG is made here; the box only when
+    // neither way works.
+    if (platform.startDetached(QString::fromLatin1(kConverterProgram), ConverterArguments(path)) ||
+        SaveConverterLikePng(picture2_->pixmap().toImage(), ConvertedPicturePath(path)).ok) {
         ShowStatus(ConvertedStatusText(path));
     } else {
         platform.showInformation(QStringLiteral("nconvert.exe not found"), QStringLiteral("Error"));

@@ -115,6 +115,9 @@ QString MainWindow::LiveStatusText() const {
                 (session_.SidsProblem().isEmpty() && session_.Sids() ? SidsCountsText(session_.Sids()->Counts())
                                                                       : session_.SidsProblem());
     }
+    if (const int pasted = session_.PastedCount(); pasted > 0) {
+        text += QStringLiteral("; %1 %2 pasted").arg(pasted).arg(pasted == 1 ? "beacon" : "beacons");
+    }
     return text;
 }
 

@@ -12,9 +12,11 @@ class Session;
 // entry's id, by which the window's task-bar icon is found.
 void SetApplicationIdentity();
 
-// The program: the application object, the main window (shown), the log
-// files named on the command line read as if chosen in the Open dialog, and
-// the event loop until the window closes. `started`, when given, is called
+// The program: --help and --version printed without a window; else the
+// application object, the main window (shown), the log files named on the
+// command line read as if chosen in the Open dialog (an unknown option
+// ends the program with exit status 2), and the event loop until the
+// window closes. `started`, when given, is called
 // with the shown window and its session before the loop runs.
 int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& started = {});
 

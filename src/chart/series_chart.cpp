@@ -100,7 +100,7 @@ void StyleAxis(QCPAxis* axis) {
 }
 
 // Points of a series for QCPGraph; lines get a NaN between points that lie
-// too far apart, which breaks the line there.
+// too far apart, and at a record without a value, which breaks the line there.
 QVector<QCPGraphData> GraphPoints(const SeriesData& data, std::size_t series, bool breakAtGaps) {
     const std::vector<double>& values = data.values[series];
     QVector<QCPGraphData> points;
@@ -112,7 +112,13 @@ QVector<QCPGraphData> GraphPoints(const SeriesData& data, std::size_t series, bo
                                        std::numeric_limits<double>::quiet_NaN()));
             ++gap;
         }
-        if (std::isfinite(values[p])) points.append(QCPGraphData(data.keys[p], values[p]));
+        if (std::isfinite(values[p])) {
+            points.append(QCPGraphData(data.keys[p], values[p]));
+        } else if (breakAtGaps) {
+            // A record without the value (a beacon cut short): the line
+            // breaks there instead of joining its neighbours.
+            points.append(QCPGraphData(data.keys[p], std::numeric_limits<double>::quiet_NaN()));
+        }
     }
     return points;
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "frame_buffer.h"
+
 namespace palux {
 
 inline constexpr int kFieldCount = 95;
@@ -135,5 +137,20 @@ inline constexpr std::array<FieldSpec, kFieldCount> kFieldTable{{
     {"Battery Volt", "V", 192, 1, 0.0, 1023.0, Conversion::Div, 102.4, 0},  // 93
     {"Latest Activity", "", 193, 1, 0.0, 0.0, Conversion::RawByte, 0.0, 218},  // 94
 }};
+
+// The last buffer index that field `index` reads: a frame that ends
+// before it does not hold the field.
+constexpr int FieldLastIndex(int index) {
+    const FieldSpec& f = kFieldTable[static_cast<std::size_t>(index)];
+    return f.IsRaw() ? f.rawIndex : f.offset + kPayloadOrigin + f.width - 1;
+}
+
+// The length of a whole beacon frame: the last index any field reads.
+inline constexpr int kWholeBeaconLength = [] {
+    int last = 0;
+    for (int i = 0; i < kFieldCount; ++i) last = FieldLastIndex(i) > last ? FieldLastIndex(i) : last;
+    return last;
+}();
+static_assert(kWholeBeaconLength == 218);
 
 }  // namespace palux

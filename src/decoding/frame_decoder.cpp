@@ -43,23 +43,56 @@ double DecodeField(const FrameBufferBytes& buffer, int index) {
                                            kScales[static_cast<std::size_t>(index)]));
 }
 
+void DecodeValues(const FrameBufferBytes& buffer, int lastIndex, std::array<double, kFieldCount>& values) {
+    if (lastIndex >= kWholeBeaconLength) {
+        for (int i = 0; i < kFieldCount; ++i) values[static_cast<std::size_t>(i)] = DecodeField(buffer, i);
+        return;
+    }
+    for (int i = 0; i < kFieldCount; ++i) {
+        values[static_cast<std::size_t>(i)] = FieldLastIndex(i) <= lastIndex ? DecodeField(buffer, i) : kNoValue;
+    }
+}
+
 void DecodeRecord(const FrameState& state, TelemetryRecord& record) {
     record.HexDump = state.FrameHex;
     record.Time = state.FrameTime;
     record.ReceivedMs = ParseReceptionTime(state.FrameTime);
-    for (int i = 0; i < kFieldCount; ++i) {
-        record.Value[static_cast<std::size_t>(i)] = DecodeField(state.FrameBuffer, i);
-    }
+    record.Pasted = false;
+    DecodeValues(state.FrameBuffer, state.FrameLength, record.Value);
 }
+
+namespace {
+
+std::optional<Error> StoreFull(const RecordStore& store) {
+    if (store.RecordCount < kStoreCapacity) return std::nullopt;
+    return Error{kErrorSubscriptOutOfRange, "Record store full (10000 records)"};
+}
+
+void Appended(RecordStore& store) {
+    ++store.RecordCount;
+    ++store.AppendCount;
+}
+
+}  // namespace
 
 std::optional<Error> DecodeFrame(DecoderState& state) {
     RecordStore& store = state.Store;
-    if (store.RecordCount >= kStoreCapacity) {
-        return Error{kErrorSubscriptOutOfRange, "Record store full (10000 records)"};
-    }
+    if (auto full = StoreFull(store)) return full;
     DecodeRecord(state, store.Record(store.RecordCount + 1));
-    ++store.RecordCount;
-    ++store.AppendCount;
+    Appended(store);
+    return std::nullopt;
+}
+
+std::optional<Error> DecodePastedFrame(DecoderState& state, int lastIndex) {
+    RecordStore& store = state.Store;
+    if (auto full = StoreFull(store)) return full;
+    TelemetryRecord& record = store.Record(store.RecordCount + 1);
+    record.HexDump = state.FrameHex;
+    record.Time.clear();  // not received by this station: no reception time
+    record.ReceivedMs.reset();
+    record.Pasted = true;
+    DecodeValues(state.FrameBuffer, lastIndex, record.Value);
+    Appended(store);
     return std::nullopt;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "field_table.h"
@@ -12,16 +15,33 @@ namespace palux {
 
 inline constexpr int kStoreCapacity = 10000;
 
+// The value of a field that does not lie wholly inside its own frame (a
+// beacon cut short, a pasted line too short): it has none. Decoded values
+// are otherwise always finite, so a NaN never means anything else.
+inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+inline bool HasValue(double v) { return !std::isnan(v); }
+
 // One decoded beacon. Time and HexDump hold the bytes of the texts as read
 // from the log (one byte per character, Windows-1252).
 struct TelemetryRecord {
     std::string Time;
     std::string HexDump;
-    std::array<double, kFieldCount> Value{};
+    std::array<double, kFieldCount> Value{};  // kNoValue where the frame ends before the field
     // Time read as UTC, in milliseconds since 1970; nothing when Time is no
     // "yyyy-MM-dd HH:mm:ss[.zzz]". Set with Time when the record is decoded.
     std::optional<std::int64_t> ReceivedMs;
+    // Made from a line pasted into the paste box, not received from a log or
+    // a link: the next scan of the box replaces it.
+    bool Pasted = false;
 };
+
+// True when some field of the record lay beyond the end of its frame.
+inline bool IsCutShort(const TelemetryRecord& record) {
+    for (const double v : record.Value) {
+        if (!HasValue(v)) return true;
+    }
+    return false;
+}
 
 // Fixed store of decoded beacons: slots 0..10000, slot 0 never written,
 // records 1..RecordCount valid. Made once at its full size; resetting the
@@ -52,6 +72,19 @@ struct RecordStore {
     void Reset() {
         RecordCount = 0;
         Rotation = 0;
+    }
+    // Takes the pasted records out; the others keep their order and move up
+    // to fill the room. Returns how many were taken out.
+    int RemovePasted() {
+        int kept = 0;
+        for (int n = 1; n <= RecordCount; ++n) {
+            if (Record(n).Pasted) continue;
+            ++kept;
+            if (kept != n) std::swap(Record(kept), Record(n));
+        }
+        const int removed = RecordCount - kept;
+        RecordCount = kept;
+        return removed;
     }
     // Appends `record`; a full store lets its oldest record leave for it.
     // Returns true when one left.

@@ -73,6 +73,10 @@ void CsvLineWriter::AppendRecord(std::string& out, const TelemetryRecord& record
     *at++ = ';';
     for (int j = kFirstValueField; j < kFieldCount; ++j) {
         const double v = record.Value[static_cast<std::size_t>(j)];
+        if (!HasValue(v)) {  // beyond the end of a beacon cut short: an empty cell
+            *at++ = ';';
+            continue;
+        }
         std::uint64_t bits = 0;
         std::memcpy(&bits, &v, sizeof bits);
         LastCell& last = last_[static_cast<std::size_t>(j)];

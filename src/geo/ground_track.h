@@ -17,8 +17,12 @@ inline constexpr int kGpsPosZField = 32;
 // repeat the last fix's old position.
 inline constexpr int kGpsFixField = 6;
 
-// Whether a record's GPS fix field says the receiver has a fix.
-inline bool HasGpsFix(const TelemetryRecord& r) { return r.Value[kGpsFixField] != 0.0; }
+// Whether a record's GPS fix field says the receiver has a fix (a beacon
+// cut short before the field says nothing).
+inline bool HasGpsFix(const TelemetryRecord& r) {
+    const double fix = r.Value[kGpsFixField];
+    return HasValue(fix) && fix != 0.0;
+}
 
 // Neighbouring points further apart in reception time than this start a new track.
 inline constexpr std::int64_t kTrackGapMs = 20 * 60 * 1000;

@@ -13,7 +13,7 @@
 namespace palux {
 
 // The readers' host: what they report becomes the model's signals.
-class TelemetryModel::Host : public ReaderHost, public PasteHost {
+class TelemetryModel::Host : public ReaderHost {
 public:
     explicit Host(TelemetryModel& model) : model_(model) {}
 
@@ -25,10 +25,24 @@ public:
         emit model_.readFailed(ReadErrorOf(model_.readingPath_, error));
     }
     void PostLoadRefresh() override { emit model_.recordsLoaded(); }
+
+private:
+    TelemetryModel& model_;
+};
+
+// The pasted-text reader's host: lines listed and problems become the
+// model's signals; the model reports the scan's end itself.
+class TelemetryModel::PasteReportsHost : public PasteHost {
+public:
+    explicit PasteReportsHost(TelemetryModel& model) : model_(model) {}
     void AddLineLength(int length) override { emit model_.lineListed(length); }
     void ShowStatus(std::string_view text) override {
-        emit model_.statusChanged(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        problem = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        emit model_.statusChanged(problem);
     }
+    void PostLoadRefresh() override {}
+
+    QString problem;  // the last problem of the scan
 
 private:
     TelemetryModel& model_;
@@ -76,7 +90,10 @@ bool IsLogFile(const QString& path) {
 }
 
 TelemetryModel::TelemetryModel(ReadingState& state, QObject* parent)
-    : QObject(parent), state_(&state), host_(std::make_unique<Host>(*this)) {
+    : QObject(parent),
+      state_(&state),
+      host_(std::make_unique<Host>(*this)),
+      pasteHost_(std::make_unique<PasteReportsHost>(*this)) {
     qRegisterMetaType<palux::KissReadSummary>();
     qRegisterMetaType<palux::ReadError>();
 }
@@ -87,7 +104,8 @@ TelemetryModel::TelemetryModel(BeaconSink* sink, QObject* parent)
       ownFrame_(std::make_unique<FrameState>()),
       state_(ownState_.get()),
       sink_(sink),
-      host_(std::make_unique<Host>(*this)) {
+      host_(std::make_unique<Host>(*this)),
+      pasteHost_(std::make_unique<PasteReportsHost>(*this)) {
     qRegisterMetaType<palux::KissReadSummary>();
     qRegisterMetaType<palux::ReadError>();
 }
@@ -122,7 +140,29 @@ void TelemetryModel::SetSelection(const QStringList& paths) {
 
 bool TelemetryModel::ReadSelection() { return ReadFiles(state_->List3); }
 
+namespace {
+
+void AddUp(KissReadSummary& total, const KissReadSummary& s) {
+    total.frames += s.frames;
+    total.timestampFrames += s.timestampFrames;
+    total.beaconsDecoded += s.beaconsDecoded;
+    total.cutShort += s.cutShort;
+    total.otherSpacecraft += s.otherSpacecraft;
+    total.cutOff += s.cutOff;
+    total.skippedBytes += s.skippedBytes;
+    total.droppedFrames += s.droppedFrames;
+    total.droppedBytes += s.droppedBytes;
+    total.delimiters += s.delimiters;
+    total.escapes += s.escapes;
+    total.frameBytes += s.frameBytes;
+    if (s.error) total.error = s.error;
+}
+
+}  // namespace
+
 bool TelemetryModel::ReadFiles(const QStringList& paths) {
+    lastReadTotals_ = {};
+    lastReadFiles_ = 0;
     bool lastRead = true;
     for (int k = 0; k < paths.size(); ++k) {
         const QString path = paths[k];  // a copy: a handler may change the list
@@ -143,6 +183,8 @@ KissReadSummary TelemetryModel::ReadFile(int index, const QString& path) {
                                           : LoadLogFile(LocalPath(path), *state_->decoder, *host_);
     NoteAppended(before);
     if (summary.unreadable > 0) emit statusChanged(UnreadableStatus(path, summary));
+    AddUp(lastReadTotals_, summary);
+    ++lastReadFiles_;
     if (index < 0) return summary;  // read again for the spacecraft switch: Reread refreshes
     ShowWhatFailedReadAppended(summary);
     emit fileRead(index, path, summary);
@@ -171,6 +213,8 @@ void TelemetryModel::NoteAppended(int countBefore) {
 
 bool TelemetryModel::Reread() {
     ResetRecords();
+    lastReadTotals_ = {};
+    lastReadFiles_ = 0;
     // Before any file, the empty path fails and the reader says so.
     const bool read = live_                   ? RereadReceptionLog()
                       : state_->List3.isEmpty() ? !ReadFile(-1, state_->CurrentFile).error
@@ -208,10 +252,16 @@ KissReadSummary TelemetryModel::ReadDevice(QIODevice& device, const QString& nam
 
 void TelemetryModel::ScanPaste(std::string_view text) {
     if (!KeepsRecords()) return;  // pasted lines become records of the store
-    ScanPastedText(text, *state_->decoder, state_->paste, *host_);
+    pasteHost_->problem.clear();
+    ScanPastedText(text, *state_->decoder, state_->paste, *pasteHost_);
+    const int pasted = state_->paste.recordsAdded;
+    QString status = QStringLiteral("%1 %2 pasted").arg(pasted).arg(pasted == 1 ? "beacon" : "beacons");
+    if (!pasteHost_->problem.isEmpty()) status += QStringLiteral("; ") + pasteHost_->problem;
+    emit recordsPasted(pasted, state_->paste.recordsRemoved);
+    emit statusChanged(status);
 }
 
-PasteHost& TelemetryModel::PasteReports() { return *host_; }
+PasteHost& TelemetryModel::PasteReports() { return *pasteHost_; }
 
 // ---------------------------------------------------------------------------
 // Live link

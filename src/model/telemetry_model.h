@@ -94,9 +94,16 @@ public:
     // `name` in place of the path.
     KissReadSummary ReadDevice(QIODevice& device, const QString& name, OverlongFrames overlong,
                                qint64 chunkBytes = 64 * 1024);
+    // What the last ReadFiles, ReadSelection or Reread found in all its
+    // files together (counts added up; the error of the last that failed).
+    const KissReadSummary& LastReadTotals() const { return lastReadTotals_; }
+    // How many files the last read went through.
+    int LastReadFiles() const { return lastReadFiles_; }
 
     // --- Pasted text ------------------------------------------------------
-    // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF).
+    // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF):
+    // the records of earlier scans give way to this one's (recordsPasted),
+    // and the status line says how many beacons were pasted.
     void ScanPaste(std::string_view text);
     // The pasted-text reader's host: its reports become this model's signals.
     PasteHost& PasteReports();
@@ -150,6 +157,9 @@ signals:
     void selectionChanged(const QStringList& paths);
     // A frame longer than 512 bytes was dropped (device reads that drop them).
     void frameDropped(const QString& description);
+    // A scan of the paste box took the `removed` records of earlier scans
+    // out of the store and appended `pasted` records at its end.
+    void recordsPasted(int pasted, int removed);
     // The live link's state, counts, store or log changed.
     void linkChanged();
     // The live link has stopped; Live() still answers until this returns.
@@ -157,6 +167,7 @@ signals:
 
 private:
     class Host;
+    class PasteReportsHost;
     class DropCounter;
     class NewestSink;
 
@@ -175,7 +186,10 @@ private:
     ReadingState* state_ = nullptr;
     BeaconSink* sink_ = nullptr;
     std::unique_ptr<Host> host_;
+    std::unique_ptr<PasteReportsHost> pasteHost_;
     QString readingPath_;  // the file being read, for its messages
+    KissReadSummary lastReadTotals_;
+    int lastReadFiles_ = 0;
 
     std::unique_ptr<LiveReceiver> live_;
     qint64 liveReceived_ = 0;

@@ -60,7 +60,9 @@ QString PlotField(int index, const RecordStore& store, const PlotInputs& inputs,
     for (int i = 1; i <= rows; ++i) {
         const TelemetryRecord& record = store.Record(i);
         chart.SetCurrentRow(i);
-        chart.SetDataText(PlainNumberText(record.Value.at(field), locale));
+        // A field without a value gives no text: the chart leaves a gap.
+        const double v = record.Value.at(field);
+        chart.SetDataText(HasValue(v) ? PlainNumberText(v, locale) : QString());
         chart.SetRowLabel(RowLabel(record.Time, i, locale));
     }
     return caption;

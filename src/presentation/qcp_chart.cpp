@@ -20,7 +20,6 @@ namespace {
 const QString kDefaultToolTip = QStringLiteral("graphical value");
 const QColor kSeriesColor(31, 95, 170);
 
-constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 constexpr double kBarWidth = 0.8;          // of a category
 constexpr double kThinnestBarPixels = 2.0; // narrower bars are drawn as impulses
 constexpr double kLabelGapPixels = 10.0;

@@ -238,6 +238,7 @@ std::optional<QString> FieldDisplayText(int i, double v, const RegionalSettings&
 
 std::optional<QString> FieldDisplayText(int i, double v, const RegionalSettings& settings,
                                         const DateTimeFormats& formats) {
+    if (!HasValue(v)) return QString();  // beyond the end of its frame: an empty box
     switch (DisplayRuleOf(i)) {
     case DisplayRule::WholeNumber:
         return WholeNumberText(v, settings.numbers);

@@ -37,7 +37,8 @@ DateTimeFormats DateTimeFormatsOf(const QLocale& locale);
 QString DateTimeText(const QDateTime& utc, const QLocale& locale);
 QString DateTimeText(const QDateTime& utc, const QLocale& locale, const DateTimeFormats& formats);
 
-// Display text of value v of field i, or nothing for "leave the box as it is":
+// Display text of value v of field i, or nothing for "leave the box as it is";
+// the empty text for a field without a value (kNoValue):
 // numbers in settings.numbers, dates in settings.dates (whose patterns
 // `formats` holds).
 std::optional<QString> FieldDisplayText(int i, double v, const RegionalSettings& settings);

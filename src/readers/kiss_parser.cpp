@@ -233,6 +233,7 @@ std::optional<Error> KissParser::HandleFrame(bool closed) {
     }
     if (auto error = sink_->TakeBeacon(state_, frameStart_)) return error;
     ++summary_.beaconsDecoded;
+    if (length_ < kWholeBeaconLength) ++summary_.cutShort;
     return std::nullopt;
 }
 

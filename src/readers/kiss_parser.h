@@ -56,7 +56,9 @@ struct KissParserPolicy {
 //   record when it is a complete beacon of the selected spacecraft: closed
 //   by a FEND, at least 32 bytes long, index 31 is 40 and index 32 is
 //   SpacecraftId. The record is appended to the store, or handed to the
-//   beacon sink the parser was given.
+//   beacon sink the parser was given. A beacon shorter than 218 bytes is
+//   cut short: the fields beyond its end have no value (never the bytes an
+//   earlier frame left in the buffer), and the summary counts it.
 // A frame cut off by the end of the stream is still logged or sets
 // FrameTime, but never decoded.
 //

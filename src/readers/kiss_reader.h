@@ -36,6 +36,7 @@ struct KissReadSummary {
     long frames = 0;              // data and timestamp frames, cut-off ones included
     long timestampFrames = 0;
     long beaconsDecoded = 0;      // records appended
+    long cutShort = 0;            // of those, beacons whose frame ends before their last field
     long otherSpacecraft = 0;     // beacons of the spacecraft not selected
     long cutOff = 0;              // frames cut off by the end of the input
     long skippedBytes = 0;        // bytes outside any frame (before the first FEND)

@@ -8,35 +8,30 @@
 namespace palux {
 namespace {
 
-// The last characters of a payload line that are never copied: character
-// k goes to buffer index k + 24, and the copy stops at index `length`.
-constexpr std::size_t kUncopiedTail = kPayloadOrigin - 1;
+// The longest payload line that fits the buffer from the payload origin on.
+constexpr std::size_t kLongestLine = kFrameBufferSize - kPayloadOrigin + 1;
 
 bool IsPayloadLine(std::string_view line) { return line.starts_with(kPayloadTag); }
 
-// True when the store still ends with the records of the last scan.
-bool StillEndsWithLastScan(const RecordStore& store, const PasteScanState& scan) {
-    return scan.recordsAdded > 0 && store.AppendCount == scan.appendCount &&
-           store.RecordCount == scan.firstRecord + scan.recordsAdded - 1;
-}
-
-// Copies the payload line into the buffer from the payload origin on.
-void StorePayloadLine(std::string_view line, FrameBufferBytes& buffer) {
-    std::memcpy(buffer.data() + kPayloadOrigin, line.data(), line.size() - kUncopiedTail);
+// Copies the whole payload line into the buffer from the payload origin on;
+// returns the buffer index of its last character.
+int StorePayloadLine(std::string_view line, FrameBufferBytes& buffer) {
+    std::memcpy(buffer.data() + kPayloadOrigin, line.data(), line.size());
+    return kPayloadOrigin + static_cast<int>(line.size()) - 1;
 }
 
 enum class LineResult { Done, StoreFull };
 
 LineResult ScanLine(std::string_view line, int lineNumber, DecoderState& state, PasteHost& host) {
     host.AddLineLength(static_cast<int>(line.size()));
-    if (!IsPayloadLine(line) || line.size() <= kUncopiedTail) return LineResult::Done;
-    if (line.size() > static_cast<std::size_t>(kFrameBufferSize)) {
+    if (!IsPayloadLine(line)) return LineResult::Done;
+    if (line.size() > kLongestLine) {
         host.ShowStatus("Pasted line " + std::to_string(lineNumber) + " is longer than " +
-                        std::to_string(kFrameBufferSize) + " characters; not decoded");
+                        std::to_string(kLongestLine) + " characters; not decoded");
         return LineResult::Done;
     }
-    StorePayloadLine(line, state.FrameBuffer);
-    if (DecodeFrame(state)) {
+    const int lastIndex = StorePayloadLine(line, state.FrameBuffer);
+    if (DecodePastedFrame(state, lastIndex)) {
         host.ShowStatus("Record store full (" + std::to_string(kStoreCapacity) +
                         " records); pasted lines not all decoded");
         return LineResult::StoreFull;
@@ -48,7 +43,7 @@ LineResult ScanLine(std::string_view line, int lineNumber, DecoderState& state, 
 
 void ScanPastedText(std::string_view text, DecoderState& state, PasteScanState& scan, PasteHost& host) {
     RecordStore& store = state.Store;
-    if (StillEndsWithLastScan(store, scan)) store.RecordCount = scan.firstRecord - 1;
+    const std::int32_t removed = store.RemovePasted();
     const std::int32_t first = store.RecordCount + 1;
 
     constexpr std::string_view kLineEnd = "\r\n";
@@ -62,7 +57,7 @@ void ScanPastedText(std::string_view text, DecoderState& state, PasteScanState& 
         start = end + kLineEnd.size();
     }
 
-    scan = PasteScanState{first, store.RecordCount - first + 1, store.AppendCount};
+    scan = PasteScanState{first, store.RecordCount - first + 1, removed};
     host.PostLoadRefresh();
 }
 

@@ -19,28 +19,27 @@ public:
     virtual void PostLoadRefresh() = 0;
 };
 
-// Remembers which records the last scan of the paste box appended, so that
-// the next scan replaces them instead of adding them again. They are
-// replaced only while they are still the last records of the store: when
-// anything was appended since, or the count was reset (a file was opened),
-// the next scan appends.
+// What the last scan of the paste box did.
 struct PasteScanState {
-    std::int32_t firstRecord = 0;   // slot of the first record of the last scan
-    std::int32_t recordsAdded = 0;  // how many it appended
-    std::uint64_t appendCount = 0;  // the store's AppendCount after the last scan
+    std::int32_t firstRecord = 0;     // record number of the first record it appended
+    std::int32_t recordsAdded = 0;    // how many it appended
+    std::int32_t recordsRemoved = 0;  // earlier pasted records it took out first
 };
 
 inline constexpr std::string_view kPayloadTag = "PALUXR";
 
 // Scans the whole text of the paste box (Windows-1252 bytes, one per
 // character) after a change: lists every line's length (lines end at CR LF)
-// and decodes every payload line into a record, replacing the records of
-// the previous scan. A payload line starts with "PALUXR"; its characters
-// 1..length-24 go to FrameBuffer indices 25..length. Payload lines of 24
-// characters or fewer copy nothing and are not decoded; lines longer than
-// 512 characters do not fit the buffer and are reported on the status
-// line. A full store ends the scan with a status line message. The
-// post-load refresh follows in every case.
+// and decodes every payload line into a record. The records of earlier
+// scans are taken out first, wherever they lie in the store (records read
+// or received since keep their order), so that pasting replaces what was
+// pasted before. A payload line starts with "PALUXR"; its character k
+// goes to FrameBuffer index k + 24 (payload offset k - 1), the whole line.
+// A line that ends before a field's last character leaves that field
+// without a value, whatever the buffer held there. Lines longer than 488
+// characters do not fit the buffer and are reported on the status line. A
+// full store ends the scan with a status line message. The post-load
+// refresh follows in every case.
 void ScanPastedText(std::string_view text, DecoderState& state, PasteScanState& scan, PasteHost& host);
 
 }  // namespace palux

@@ -16,6 +16,7 @@
 #include "orbit/tle.h"
 #include "paths/local_path.h"
 #include "presentation/record_display.h"
+#include "session/read_found.h"
 #include "session/user_places.h"
 
 namespace palux {
@@ -59,8 +60,14 @@ void Session::Forward() {
         emit recordsLeft(count);
     });
     connect(m, &TelemetryModel::recordsLoaded, this, [this] {
-        CheckNewRecords();  // pasted text reports only this
+        CheckNewRecords();
         emit recordsLoaded();
+    });
+    // Pasting replaces earlier pasted records wherever they lie: the check
+    // sees the store changed otherwise than by appending and checks all again.
+    connect(m, &TelemetryModel::recordsPasted, this, [this](int pasted, int removed) {
+        CheckNewRecords();
+        emit recordsPasted(pasted, removed);
     });
     connect(m, &TelemetryModel::readStarted, this, &Session::readStarted);
     connect(m, &TelemetryModel::readFailed, this, &Session::readFailed);
@@ -131,7 +138,17 @@ void Session::Choose(const QStringList& paths) {
     model_.SetSelection(absolute);
 }
 
-bool Session::ReadSelection() { return model_.ReadSelection(); }
+bool Session::ReadSelection() {
+    const bool read = model_.ReadSelection();
+    ShowWhatWasFound();
+    return read;
+}
+
+void Session::ShowWhatWasFound() {
+    if (model_.LastReadFiles() == 0 || model_.Live()) return;
+    const QString text = ReadFoundText(model_.LastReadTotals(), model_.LastReadFiles(), model_.Spacecraft());
+    if (!text.isEmpty()) emit statusChanged(text);
+}
 
 bool Session::Open(const QStringList& paths) {
     Empty();
@@ -149,10 +166,19 @@ bool Session::SwitchSpacecraft(std::uint8_t spacecraftId) {
         staleFrom_ = Now();
         SetStale(false);
     }
-    return model_.Reread();
+    const bool read = model_.Reread();
+    ShowWhatWasFound();
+    return read;
 }
 
 void Session::ScanPaste(std::string_view text) { model_.ScanPaste(text); }
+
+int Session::PastedCount() const {
+    const RecordStore& store = Records();
+    int pasted = 0;
+    for (int n = 1; n <= store.RecordCount; ++n) pasted += store.Record(n).Pasted ? 1 : 0;
+    return pasted;
+}
 
 // ---------------------------------------------------------------------------
 // Live link
@@ -332,11 +358,11 @@ std::optional<WriteResult> Session::WriteCsv() const {
     return WriteCsvFile(path, Records(), FieldTableCaptions(), forms_);
 }
 
-std::optional<WriteResult> Session::WriteReport(int record, const EditedTexts& edited) const {
-    if (state_.CurrentFile.isEmpty()) return std::nullopt;
+ExportOutcome Session::WriteReport(int record, const EditedTexts& edited) const {
+    if (state_.CurrentFile.isEmpty()) return NothingWritten::NoInputFile;
     const RecordStore& store = Records();
-    const TelemetryRecord* shown = record >= 1 && record <= store.RecordCount ? &store.Record(record) : nullptr;
-    FieldRowTexts rows = ReportRowsOf(shown, FileRegionalSettings(forms_));
+    if (record < 1 || record > store.RecordCount) return NothingWritten::NoRecord;
+    FieldRowTexts rows = ReportRowsOf(&store.Record(record), FileRegionalSettings(forms_));
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         if (edited[i]) rows.values[i] = *edited[i];
     }

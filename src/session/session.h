@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <QDateTime>
 #include <QObject>
@@ -42,6 +43,13 @@ struct LinkPlaces {
     QString sidsUrl = QString::fromLatin1(kDefaultSidsUrl);  // where shared frames are submitted
     HttpRetryPolicy sidsRetries = SidsSubmitter::SidsRetryPolicy();
 };
+
+// Why an export wrote nothing.
+enum class NothingWritten {
+    NoInputFile,  // no file has been read: the output has no place beside one
+    NoRecord,     // the report is of the record shown, and none is
+};
+using ExportOutcome = std::variant<WriteResult, NothingWritten>;
 
 // The value texts that the user changed in the boxes, by field index; a
 // field without one is written as the record gives it.
@@ -116,7 +124,8 @@ public:
     // Keeps `paths`, made absolute, in reading order as the selection
     // (selectionChanged).
     void Choose(const QStringList& paths);
-    // Reads the selection in its order, each file becoming the current one.
+    // Reads the selection in its order, each file becoming the current one;
+    // the status line then says what the files held (ReadFoundText).
     // Returns false when the last read failed.
     bool ReadSelection();
     // Empty, Choose and ReadSelection.
@@ -127,8 +136,12 @@ public:
     bool SwitchSpacecraft(std::uint8_t spacecraftId);
 
     // --- Pasted text ------------------------------------------------------
-    // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF).
+    // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF):
+    // its beacons replace those pasted before, wherever they lie in the
+    // store, in every mode (recordsPasted); the status line says how many.
     void ScanPaste(std::string_view text);
+    // The pasted records the store holds.
+    int PastedCount() const;
 
     // --- Live link --------------------------------------------------------
     // Empties the store and receives from `link`: the newest 10,000 beacons
@@ -196,10 +209,11 @@ public:
     // The CSV of all records beside the current file; nothing when no file
     // has been read.
     std::optional<WriteResult> WriteCsv() const;
-    // The report of record `record` (0: none, empty values) beside the
-    // current file, its values as the record gives them except where
-    // `edited` holds the user's text; nothing when no file has been read.
-    std::optional<WriteResult> WriteReport(int record, const EditedTexts& edited) const;
+    // The report of record `record` beside the current file, its values as
+    // the record gives them except where `edited` holds the user's text.
+    // Nothing is written when no file has been read, or when `record` is
+    // no record of the store (0: none shown).
+    ExportOutcome WriteReport(int record, const EditedTexts& edited) const;
 
     // --- Window picture ----------------------------------------------------
     // The folder window pictures go to (ends in a separator).
@@ -220,6 +234,9 @@ signals:
     void recordsLeft(int count);
     // A read is over: show the store from its first record.
     void recordsLoaded();
+    // A scan of the paste box replaced `removed` earlier pasted records by
+    // `pasted` new ones at the end of the store: the view keeps its choices.
+    void recordsPasted(int pasted, int removed);
     // A file is about to be read (its index in the list being read).
     void readStarted(int index, const QString& path);
     void readFailed(const palux::ReadError& error);
@@ -264,6 +281,8 @@ private:
     QDateTime Now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
     // Sets up the submitter of `live`'s beacons when `share` asks for it.
     void ShareWithSatnogs(LiveReceiver& live, bool share);
+    // The status line after a read of files: what they held.
+    void ShowWhatWasFound();
 
     ReadingState state_;
     TelemetryModel model_{state_};

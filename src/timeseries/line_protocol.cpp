@@ -147,6 +147,7 @@ void LineProtocolWriter::AppendPoint(std::string& out, const TelemetryRecord& re
 }
 
 char* LineProtocolWriter::PutPoint(char* at, const TelemetryRecord& record, std::int64_t timeNs) {
+    char* const start = at;
     const auto put = [&at](std::string_view text) {
         std::memcpy(at, text.data(), text.size());
         at += text.size();
@@ -163,6 +164,7 @@ char* LineProtocolWriter::PutPoint(char* at, const TelemetryRecord& record, std:
         at += keyLengths_[i];
         at = PutNumber(at, i, v);
     }
+    if (first) return start;  // no field has a value: a point needs one
     *at++ = ' ';
     at = std::to_chars(at, at + 24, timeNs).ptr;
     *at++ = '\n';
@@ -185,7 +187,7 @@ bool RecordPoints::Make(std::string& out, const TelemetryRecord& record) {
         return false;
     }
     writer_.AppendPoint(out, record, *time);
-    return true;
+    return !out.empty();
 }
 
 }  // namespace palux

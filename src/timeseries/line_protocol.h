@@ -29,7 +29,8 @@ std::string EscapeLineProtocolName(std::string_view name);
 //   palux_beacon,spacecraft=PALUX-1 Message\ Number=7,...,Latest\ Activity=3 1475689770123000000
 // one field per value, keyed by its caption, each value in its shortest
 // exact decimal form. A value that is not finite has no line-protocol form
-// and is left out.
+// and is left out, as is a field beyond the end of a beacon cut short
+// (kNoValue); a record without any value has no point at all.
 class LineProtocolWriter {
 public:
     explicit LineProtocolWriter(std::string_view spacecraftName);
@@ -91,7 +92,8 @@ class RecordPoints {
 public:
     explicit RecordPoints(std::string_view spacecraftName) : writer_(spacecraftName) {}
 
-    // The point of `record` in `out` (cleared first); false when it has none.
+    // The point of `record` in `out` (cleared first); false when it has none
+    // (no reception time, or no field with a value).
     bool Make(std::string& out, const TelemetryRecord& record);
     long Untimed() const { return untimed_; }
 

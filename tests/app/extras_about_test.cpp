@@ -22,6 +22,26 @@ private slots:
         QCOMPARE(info.Label7->text(), QString("e-mail:"));
     }
 
+    // The program is free software: the window names its licence and where
+    // the licence's text is, and claims no reserved rights.
+    void licenceIsNamedWithItsText() {
+        Info info;
+        QCOMPARE(info.Label10->text(), QString("Licence: GPL-3.0-or-later"));
+        QVERIFY(info.Label12->text().contains("www.gnu.org/licenses/gpl-3.0.html"));
+        QVERIFY(info.Label12->text().contains("/usr/share/common-licenses/GPL-3"));
+        for (QLabel* label : info.findChildren<QLabel*>()) {
+            QVERIFY2(!label->text().contains("reserved", Qt::CaseInsensitive), qPrintable(label->objectName()));
+        }
+        // Two lines at most, within the room between the e-mail and the disclaimer, left of the picture.
+        const QFontMetrics metrics(info.Label12->font());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, info.Label12->width(), 10000), Qt::TextWordWrap,
+                                                  info.Label12->text());
+        QVERIFY(needed.height() <= info.Label12->height());
+        QVERIFY(info.Label12->geometry().top() >= info.Label5->geometry().bottom());
+        QVERIFY(info.Label12->geometry().bottom() < info.Label11->geometry().top());
+        QVERIFY(info.Label12->geometry().right() < info.Image1->geometry().left());
+    }
+
     void disclaimerIsOneCapitalParagraphOf485Characters() {
         Info info;
         const QString text = info.Label11->text();

@@ -92,6 +92,51 @@ private slots:
         // Nothing was left behind.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
+
+    // The PNG made without the converter: 256 colours at most, the window's
+    // grey transparent and kept exactly, every other pixel its own colour
+    // or the nearest one kept.
+    void converterLikePngOfManyColours() {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(QColor(240, 240, 240));
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 64; ++x) image.setPixel(x, y, qRgb(x * 4, y * 8, (x * y) % 256));  // 2048 colours
+        }
+        image.setPixel(0, 63, qRgb(241, 240, 240));  // next to the grey, but not it
+        const QImage indexed = ConverterLikeImage(image);
+        QCOMPARE(indexed.format(), QImage::Format_Indexed8);
+        QCOMPARE(indexed.colorCount(), 256);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const QRgb in = image.pixel(x, y), out = indexed.pixel(x, y);
+                const bool grey = in == qRgb(240, 240, 240);
+                QCOMPARE(qAlpha(out) == 0, grey);
+                if (grey) continue;
+                // No further than the colour cube's nearest corner: 26 per channel.
+                const int dr = qRed(in) - qRed(out), dg = qGreen(in) - qGreen(out), db = qBlue(in) - qBlue(out);
+                QVERIFY(dr * dr + dg * dg + db * db <= 3 * 26 * 26);
+            }
+        }
+        QCOMPARE(qAlpha(indexed.pixel(0, 63)), 255);  // near the grey is not the grey
+        // Few colours are all kept exactly.
+        QImage few(4, 1, QImage::Format_RGB32);
+        for (int x = 0; x < 4; ++x) few.setPixel(x, 0, x == 0 ? qRgb(240, 240, 240) : qRgb(241, 240, 240 - x));
+        const QImage fewIndexed = ConverterLikeImage(few);
+        QCOMPARE(fewIndexed.colorCount(), 4);
+        for (int x = 1; x < 4; ++x) QCOMPARE(fewIndexed.pixel(x, 0), few.pixel(x, 0));
+        QCOMPARE(fewIndexed.pixel(0, 0), qRgba(240, 240, 240, 0));
+
+        QTemporaryDir dir;
+        const QString png = ConvertedPicturePath(dir.filePath("beacon.bmp"));
+        QCOMPARE(png, dir.filePath("beacon.png"));
+        QVERIFY(SaveConverterLikePng(image, png).ok);
+        const QImage back(png, "PNG");
+        QCOMPARE(back.format(), QImage::Format_Indexed8);
+        QCOMPARE(qAlpha(back.pixel(10, 50)), 0);
+        QCOMPARE(back.pixel(5, 5), indexed.pixel(5, 5));
+        QVERIFY(!SaveConverterLikePng(image, dir.filePath("no/such/folder/beacon.png")).ok);
+        QCOMPARE(ConvertedPicturePath("/a.b/c"), QString("/a.b/c.png"));
+    }
 };
 
 QTEST_MAIN(ExtrasScreenshotTest)

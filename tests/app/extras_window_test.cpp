@@ -106,6 +106,7 @@ private slots:
     void reportFailureKeepsTheOldReport();
     void reportOntoAFolderNamesPathAndReason();
     void reportAndCsvWithoutInputFile();
+    void reportWithoutRecordWritesNothing();
     void csvOfAllRecords();
     void pastedTextIsDecodedAndListed();
     void pastingTwiceReplacesTheRecords();
@@ -284,6 +285,17 @@ void ExtrasWindowTest::reportOntoAFolderNamesPathAndReason() {
              qPrintable(csvStatus));
 }
 
+void ExtrasWindowTest::reportWithoutRecordWritesNothing() {
+    // A file without any beacon is the current file, but no record is shown.
+    QVERIFY(WriteFileBytes(dir_->filePath("empty.kss"), QByteArray()));
+    Sess().Open({dir_->filePath("empty.kss")});
+    QCOMPARE(Sess().Decoder().Store.RecordCount, 0);
+    Ui(Window()).WriteTLMFile()->trigger();
+    QCOMPARE(Ui(Window()).Text4()->text(), QString("no record shown; no report written"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"empty.kss"});
+    QVERIFY(criticalMessages_.isEmpty());
+}
+
 void ExtrasWindowTest::reportAndCsvWithoutInputFile() {
     // Records from the paste box do not make an input file.
     Ui(Window()).Text5()->setPlainText(PayloadLine(5));
@@ -325,7 +337,8 @@ void ExtrasWindowTest::pastedTextIsDecodedAndListed() {
     const palux::TelemetryRecord& record = decoder.Store.Record(4);
     QCOMPARE(record.Value[0], 4242.0);
     QCOMPARE(record.HexDump, lastHex);                        // the last KISS frame's hex
-    QCOMPARE(QByteArray::fromStdString(record.Time), kSecondTime);  // the last timestamp
+    QVERIFY(record.Time.empty());  // not received at the last timestamp: no reception time
+    QVERIFY(!record.ReceivedMs.has_value());
     // The post-load refresh ran: the counter knows the new record.
     QCOMPARE(Ui(Window()).HScroll1()->maximum(), 4);
 }
@@ -393,6 +406,8 @@ void ExtrasWindowTest::pictureLeavesOutTheButtonAndTheCheckBox() {
     QCOMPARE(Ui(Window()).Picture2()->pixmap().size(), Ui(Window()).ClientArea()->size());
 }
 
+// Without the converter the PNG is made in the program, as the converter
+// would make it; the status line ends as the converter's would.
 void ExtrasWindowTest::missingConverterIsReportedAndBmpKept() {
     Sess().SetPictureFolder(dir_->path() + "/");
     OpenStandardLog();
@@ -401,12 +416,35 @@ void ExtrasWindowTest::missingConverterIsReportedAndBmpKept() {
     Simulate(Window(), calls);
     Ui(Window()).Command1()->click();
     const QString bmp = dir_->filePath("beacon.bmp");
+    const QString png = dir_->filePath("beacon.png");
     QCOMPARE(calls.starts, 1);
-    QCOMPARE(calls.messages, QStringList{"Error|nconvert.exe not found"});
-    QCOMPARE(Ui(Window()).Text4()->text(), bmp + " saved");
+    QCOMPARE(calls.messages, QStringList{});
+    QCOMPARE(Ui(Window()).Text4()->text(), png + " converted and saved");
     QVERIFY(QFileInfo(bmp).isFile());
+    const QImage picture(png, "PNG");
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.size(), Ui(Window()).ClientArea()->size());
+    QVERIFY(picture.colorCount() > 0 && picture.colorCount() <= 256);  // a palette PNG
+    const QImage shown(bmp, "BMP");
+    int transparent = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool grey = shown.pixel(x, y) == qRgb(240, 240, 240);
+            QCOMPARE(qAlpha(picture.pixel(x, y)) == 0, grey);
+            transparent += grey ? 1 : 0;
+        }
+    }
+    QVERIFY(transparent > picture.width() * picture.height() / 4);  // the window's grey
     QVERIFY(!Ui(Window()).Check1()->isHidden());
     QVERIFY(!Ui(Window()).Command1()->isHidden());
+
+    // Neither way works (the PNG's name is taken by a folder): the box.
+    QFile::remove(png);
+    QVERIFY(QDir(dir_->path()).mkdir("beacon.png"));
+    Ui(Window()).Command1()->click();
+    QCOMPARE(calls.starts, 2);
+    QCOMPARE(calls.messages, QStringList{"Error|nconvert.exe not found"});
+    QCOMPARE(Ui(Window()).Text4()->text(), bmp + " saved");
 }
 
 void ExtrasWindowTest::converterGetsAPathWithSpacesWhole() {

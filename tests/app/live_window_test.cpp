@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -29,6 +31,8 @@
 #include "app/connect_dialog.h"
 #include "live/last_link.h"
 #include "app/main_window.h"
+#include "chart/series_chart.h"
+#include "kiss_bytes.h"
 #include "live/live_receiver.h"
 #include "live_frames.h"
 #include "presentation/record_display.h"
@@ -76,6 +80,7 @@ private slots:
     void spacecraftSwitchReadsTheLogAgain();
     void dialogRemembersTheLastLink();
     void sharesFramesWithSatnogsWhileConnected();
+    void pasteWhileConnectedReplacesAndKeepsTheView();
 
 private:
     // Connects the window to the peer and waits for the connection.
@@ -200,6 +205,49 @@ void LiveWindowTest::followsNewestOnlyAtTheLastRecord() {
     QVERIFY(Ui(*window_).Text4()->text().contains("8 beacons"));
     // One hex line per data frame.
     QCOMPARE(session_->HexLogText().count('\n'), 8);
+}
+
+// Pasting while connected replaces what was pasted before (the link's
+// beacons between stay), keeps the chosen field and the chart's fields,
+// follows the newest record as the view did, and says how many were pasted.
+void LiveWindowTest::pasteWhileConnectedReplacesAndKeepsTheView() {
+    constexpr int kVolt = 93, kMyVolt = 20;
+    Connect();
+    QScrollBar* bar = Ui(*window_).HScroll1();
+    peer_->Write(TimedBeacons(1, 3));
+    QVERIFY(WaitForShown(3));
+    QTest::mouseClick(Ui(*window_).Option1()[kVolt], Qt::LeftButton);
+    QTest::mouseClick(Ui(*window_).Option1()[kMyVolt], Qt::LeftButton, Qt::ControlModifier);
+    QCOMPARE(Ui(*window_).ChartView()->Series().fields, (std::vector<int>{kVolt, kMyVolt}));
+    const QString title = Ui(*window_).Frame1()->title();
+
+    // The paste box's line of a beacon: from its tag on.
+    const auto line = [](int seed) { return Cp1252Text(BeaconFrameBytes(kSpacecraftJ, seed).mid(24).toStdString()); };
+    Ui(*window_).Text5()->setPlainText(line(100));
+    const RecordStore& store = session_->Decoder().Store;
+    QCOMPARE(store.RecordCount, 4);
+    QCOMPARE(bar->value(), 4);  // it followed the newest
+    QCOMPARE(Ui(*window_).SelectedField(), kVolt);
+    QVERIFY(Ui(*window_).Option1()[kVolt]->isChecked());
+    QCOMPARE(Ui(*window_).ChartView()->Series().fields, (std::vector<int>{kVolt, kMyVolt}));
+    QCOMPARE(Ui(*window_).Frame1()->title(), title);
+
+    peer_->Write(TimedBeacons(4, 2));
+    QVERIFY(WaitForShown(6));
+    bar->setValue(2);  // the user looks at an older record
+    Ui(*window_).Text5()->setPlainText(line(100) + "\r\n" + line(101));
+    QCOMPARE(store.RecordCount, 7);  // 5 received, 2 pasted: the first paste gave way
+    QCOMPARE(session_->PastedCount(), 2);
+    for (int n = 1; n <= 5; ++n) QVERIFY2(!store.Record(n).Pasted, qPrintable(QString::number(n)));
+    QVERIFY(QByteArray::fromStdString(store.Record(4).Time).contains("12:00:04"));  // received after the first paste
+    QCOMPARE(bar->value(), 2);  // not following: the record stays
+    QCOMPARE(Ui(*window_).ChartView()->Series().fields, (std::vector<int>{kVolt, kMyVolt}));
+    QVERIFY2(Ui(*window_).Text4()->text().contains("2 beacons pasted"), qPrintable(Ui(*window_).Text4()->text()));
+    // The link's next refresh keeps saying so.
+    peer_->Write(TimedBeacons(6, 1));
+    QVERIFY(WaitForShown(8));
+    QVERIFY2(Ui(*window_).Text4()->text().contains("2 beacons pasted"), qPrintable(Ui(*window_).Text4()->text()));
+    QVERIFY(messages_.isEmpty());
 }
 
 void LiveWindowTest::fullStoreKeepsTheNewestAndLogsAll() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,8 +11,10 @@
 namespace palux {
 namespace {
 
+// A whole beacon frame (218 bytes) whose field bytes are all `byte`.
 void FillFields(DecoderState& s, std::uint8_t byte) {
     for (int i = 34; i <= 218; ++i) s.FrameBuffer(i) = byte;
+    s.FrameLength = 218;
 }
 
 std::unique_ptr<DecoderState> NewState() { return std::make_unique<DecoderState>(); }
@@ -37,12 +40,16 @@ TEST(DecodeFrame, AllFFPayload) {
     for (auto [i, e] : expected) EXPECT_EQ(v[i], e) << "field " << i;
 }
 
-TEST(DecodeFrame, ShortFrameFirstInRunReadsZeros) {
+TEST(DecodeFrame, ShortFrameHasNoValueBeyondItsEnd) {
     auto s = NewState();
+    FillFields(*s, 255);  // an earlier whole frame's bytes stay in the buffer
     for (int i = 1; i <= 200; ++i) s->FrameBuffer(i) = 32;
+    s->FrameLength = 200;
     ASSERT_FALSE(DecodeFrame(*s));
-    EXPECT_EQ(s->Store.Records[1].Value[94], 0);
-    EXPECT_EQ(s->Store.Records[1].Value[86], -36.699551569506724);
+    const auto& v = s->Store.Records[1].Value;
+    EXPECT_EQ(v[83], -273.15);       // indices 199..200: the frame's last bytes
+    EXPECT_TRUE(std::isnan(v[84]));  // 201..202, past its end
+    EXPECT_TRUE(std::isnan(v[94]));  // 218
 }
 
 TEST(DecodeFrame, FirstRecordInSlotOneWithTimeAndHex) {

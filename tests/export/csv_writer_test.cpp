@@ -140,11 +140,25 @@ TEST(CsvLineWriter, CellsEqualTwoDecimalTextWhateverTheValuesBefore) {
             const auto cells = Cells(line);
             ASSERT_EQ(cells.size(), static_cast<std::size_t>(kFieldCount - 2)) << name;
             for (std::size_t i = 3; i < kFieldCount; ++i) {
-                const std::string expected = TwoDecimalText(record.Value[i], numbers).toStdString();
+                // A NaN is a field without a value: an empty cell.
+                const std::string expected =
+                    std::isnan(record.Value[i]) ? std::string() : TwoDecimalText(record.Value[i], numbers).toStdString();
                 EXPECT_EQ(cells[i - 2], expected) << name << ", record " << r << ", field " << i;
             }
         }
     }
+}
+
+TEST_F(CsvBytesTest, BeaconCutShortHasEmptyCellsWhereItHasNoValue) {
+    Slot(1).Time = "t";
+    for (std::size_t i = 0; i < kFieldCount; ++i) Slot(1).Value[i] = i < 40 ? 1.5 : kNoValue;
+    store->RecordCount = 1;
+    const auto lines = CrLfLines(CsvBytes(*store, captions, QLocale::c()));
+    ASSERT_EQ(lines.size(), 2u);
+    const auto cells = Cells(lines[1]);
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(kFieldCount - 2));
+    EXPECT_EQ(cells[0], "t");
+    for (std::size_t i = 3; i < kFieldCount; ++i) EXPECT_EQ(cells[i - 2], i < 40 ? "1.50" : "") << "field " << i;
 }
 
 TEST_F(CsvBytesTest, EmptyTimeLineBeginsWithTheSeparator) {

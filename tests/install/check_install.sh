@@ -70,11 +70,10 @@ else
 fi
 [ ! -e "$home/data" ] || fail "installed palux-receive wrote to the user's data folder: $(ls -R "$home/data")"
 
-# --- Manual pages: one for every command-line program, rendering without a
-# warning, and naming every option that the program's --help names.
+# --- Manual pages: one for every program (the window's too), rendering
+# without a warning, and naming every option that the program's --help names.
 for program in "$usr"/bin/*; do
   name=$(basename "$program")
-  [ "$name" = palux-decoder ] && continue
   page=$usr/share/man/man1/$name.1.gz
   if [ ! -f "$page" ]; then
     fail "no manual page for $name"

@@ -31,6 +31,7 @@ for f in ./usr/bin/palux-decoder ./usr/bin/palux-decode ./usr/bin/palux-mklog ./
          ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/mime/packages/$id.xml ./usr/share/icons/hicolor/scalable/apps/$id.svg \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/icons/hicolor/128x128/apps/$id.png \
+         ./usr/share/man/man1/palux-decoder.1.gz \
          ./usr/share/man/man1/palux-decode.1.gz ./usr/share/man/man1/palux-mklog.1.gz \
          ./usr/share/man/man1/palux-passes.1.gz \
          ./usr/share/doc/palux-decoder/copyright; do

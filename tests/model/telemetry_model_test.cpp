@@ -231,6 +231,7 @@ TEST_F(ModelTest, PastedTextBecomesRecordsAndReportsItsLines) {
     QSignalSpy lines(&model, &TelemetryModel::lineListed);
     QSignalSpy status(&model, &TelemetryModel::statusChanged);
     QSignalSpy loaded(&model, &TelemetryModel::recordsLoaded);
+    QSignalSpy pasted(&model, &TelemetryModel::recordsPasted);
     const QByteArray text = PastedLine(kA) + "\r\nnot a beacon\r\n" + "PALUXR" + QByteArray(600, 'y') + "\r\n" +
                             PastedLine(kB);
     model.ScanPaste(text.toStdString());
@@ -238,13 +239,20 @@ TEST_F(ModelTest, PastedTextBecomesRecordsAndReportsItsLines) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1][0].toInt(), 12);
     EXPECT_EQ(lines[2][0].toInt(), 606);
-    ASSERT_EQ(status.size(), 1);
-    EXPECT_TRUE(status[0][0].toString().contains("longer than")) << status[0][0].toString().toStdString();
-    EXPECT_EQ(loaded.size(), 1);
+    // The problem as it is found, then how many beacons were pasted.
+    EXPECT_EQ(Texts(status), (QStringList{"Pasted line 3 is longer than 488 characters; not decoded",
+                                          "2 beacons pasted; Pasted line 3 is longer than 488 characters; not decoded"}));
+    EXPECT_EQ(loaded.size(), 0);  // not a read: the view keeps its record and fields
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted[0][0].toInt(), 2);
+    EXPECT_EQ(pasted[0][1].toInt(), 0);
     ASSERT_EQ(Store().RecordCount, 2);
     // A second scan replaces the records of the first.
     model.ScanPaste(PastedLine(kC).toStdString());
     EXPECT_EQ(Store().RecordCount, 1);
+    EXPECT_EQ(pasted[1][0].toInt(), 1);
+    EXPECT_EQ(pasted[1][1].toInt(), 2);
+    EXPECT_EQ(Texts(status).last(), "1 beacon pasted");
 }
 
 TEST_F(ModelTest, PasteReportsReachTheModelsSignals) {

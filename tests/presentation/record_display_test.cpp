@@ -95,6 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Numbers, FieldDisplayTextUnderC,
     ::testing::Values(
+        FieldCase{15, kNaN, ""},
+        FieldCase{20, kNaN, ""},
+        FieldCase{0, kNaN, ""},
         FieldCase{15, 1, "True"},
         FieldCase{16, 2, "True"},
         FieldCase{15, 0, "False"},
@@ -123,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{37, 0, std::nullopt},
         FieldCase{37, 5, std::nullopt},
         FieldCase{37, 3.0000001, std::nullopt},  // exact equality only
-        FieldCase{37, kNaN, std::nullopt},
+        FieldCase{37, kNaN, ""},  // no value (a beacon cut short): an empty box
+        FieldCase{94, kNaN, ""},
         FieldCase{94, 68, "AlignmentGroundComm"},
         FieldCase{94, 71, "AlignmentGPS"},
         FieldCase{94, 67, "CrossLinkActivity"},

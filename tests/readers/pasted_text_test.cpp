@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "beacon_fixture.h"
 #include "readers/kiss_reader.h"
 
@@ -18,13 +20,11 @@ std::string PayloadLine(int seed, std::size_t length = kBeaconLength) {
     return PastedLine(payload);
 }
 
-// The frame (element 0 at buffer index 1) that a full payload line stands
-// for, with zeros below the payload origin.
+// The frame (element 0 at buffer index 1) that a payload line stands for:
+// zeros below the payload origin, then the whole line.
 Bytes FrameOfLine(const std::string& line) {
-    Bytes frame(line.size(), 0);
-    for (std::size_t j = kPayloadOrigin; j <= line.size(); ++j) {
-        frame[j - 1] = static_cast<std::uint8_t>(line[j - kPayloadOrigin]);
-    }
+    Bytes frame(kPayloadOrigin - 1, 0);
+    frame.insert(frame.end(), line.begin(), line.end());
     return frame;
 }
 
@@ -74,22 +74,54 @@ TEST_F(PastedText, TagIsCaseSensitive) {
     EXPECT_EQ(Count(), 0);
 }
 
-TEST_F(PastedText, LineOf25CopiesOnlyItsFirstCharacter) {
-    for (int i = 1; i <= kFrameBufferSize; ++i) state->FrameBuffer(i) = 0xEE;
-    Scan(PayloadLine(1, 25));
-    EXPECT_EQ(state->FrameBuffer(24), 0xEE);
-    EXPECT_EQ(state->FrameBuffer(25), 'P');
-    EXPECT_EQ(state->FrameBuffer(26), 0xEE);
-    EXPECT_EQ(Count(), 1);
+// The whole line is copied, and a line that ends before a field's last
+// character leaves that field without a value, whatever the buffer held.
+struct PastedLength {
+    std::size_t length;
+    int lastWithValue;  // the last field index with a value (-1: none)
+};
+
+TEST_F(PastedText, WholeLineCopiedAndFieldsPastItsEndHaveNoValue) {
+    const std::vector<PastedLength> table{
+        {kBeaconLength, 94},  // longer than a beacon's 194 characters
+        {194, 94},            // a whole beacon: its last character is Latest Activity
+        {193, 93},
+        {25, 6},              // ends inside LastDL Start (characters 25..28)
+        {24, 6},              // ends at GPS Fix, character 24
+        {11, 0},              // Message Number is characters 10..11
+        {10, -1},
+        {6, -1},              // the tag alone
+    };
+    for (const PastedLength& c : table) {
+        auto s = NewState();
+        for (int i = 1; i <= kFrameBufferSize; ++i) s->FrameBuffer(i) = 0xEE;  // an earlier frame's bytes
+        RecordingPasteHost h;
+        PasteScanState sc;
+        const std::string line = PayloadLine(1, c.length).substr(0, c.length);
+        ScanPastedText(line, *s, sc, h);
+        ASSERT_EQ(s->Store.RecordCount, 1) << c.length;
+        EXPECT_EQ(s->FrameBuffer(24), 0xEE);
+        for (std::size_t k = 1; k <= c.length; ++k) {
+            ASSERT_EQ(s->FrameBuffer(static_cast<int>(k + 24)), static_cast<std::uint8_t>(line[k - 1])) << c.length;
+        }
+        EXPECT_EQ(s->FrameBuffer(static_cast<int>(c.length + 25)), 0xEE) << c.length;
+        const auto own = ValuesOf(FrameOfLine(line));
+        const TelemetryRecord& r = s->Store.Records[1];
+        for (int i = 0; i < kFieldCount; ++i) {
+            const double v = r.Value[static_cast<std::size_t>(i)];
+            if (i <= c.lastWithValue) {
+                EXPECT_EQ(v, own[static_cast<std::size_t>(i)]) << c.length << " field " << i;
+            } else {
+                EXPECT_TRUE(std::isnan(v)) << c.length << " field " << i << " has " << v;
+            }
+        }
+    }
 }
 
-TEST_F(PastedText, ShortPayloadLinesListedNotDecoded) {
-    for (int i = 1; i <= kFrameBufferSize; ++i) state->FrameBuffer(i) = 0xEE;
-    const auto before = Snapshot(*state);
-    Scan(PayloadLine(1, 24) + "\r\nPALUXR\r\nPALUX");
-    EXPECT_EQ(host.lengths, (std::vector<int>{24, 6, 5}));
+TEST_F(PastedText, LinesWithoutTheTagListedNotDecoded) {
+    Scan("PALUX\r\nxPALUXR" + std::string(200, 'a'));
+    EXPECT_EQ(host.lengths, (std::vector<int>{5, 207}));
     EXPECT_EQ(Count(), 0);
-    EXPECT_EQ(Snapshot(*state), before);
     EXPECT_EQ(host.refreshes, 1);
 }
 
@@ -125,16 +157,27 @@ TEST_F(PastedText, EachChangeReplacesTheRecordsOfTheLastScan) {
     EXPECT_EQ(Count(), 0);
 }
 
-TEST_F(PastedText, RecordsAppendedSinceAreKept) {
-    const std::string a = PayloadLine(1);
+TEST_F(PastedText, RecordsAppendedSinceStayAndThePastedOnesAreReplaced) {
+    const std::string a = PayloadLine(1), b = PayloadLine(2);
     Scan(a);
     RecordingHost kissHost;
-    LoadKissBytes(Kiss({BeaconFrame(kSpacecraftJ, 9)}), *state, kissHost);
+    const Bytes k1 = BeaconFrame(kSpacecraftJ, 9), k2 = BeaconFrame(kSpacecraftJ, 10);
+    LoadKissBytes(Kiss({k1}), *state, kissHost);
     ASSERT_EQ(Count(), 2);
-    Scan(a + "\r\n" + a);
-    ASSERT_EQ(Count(), 4);
-    EXPECT_EQ(Record(1).Value, ValuesOf(FrameOfLine(a)));
-    EXPECT_EQ(Record(2).Value, ValuesOf(BeaconFrame(kSpacecraftJ, 9)));
+    Scan(a + "\r\n" + b);  // a, read after it k1: k1 moves up, then a and b
+    ASSERT_EQ(Count(), 3);
+    EXPECT_EQ(scan.recordsRemoved, 1);
+    EXPECT_EQ(Record(1).Value, ValuesOf(k1));
+    EXPECT_FALSE(Record(1).Pasted);
+    EXPECT_EQ(Record(2).Value, ValuesOf(FrameOfLine(a)));
+    EXPECT_EQ(Record(3).Value, ValuesOf(FrameOfLine(b)));
+    EXPECT_TRUE(Record(2).Pasted && Record(3).Pasted);
+    LoadKissBytes(Kiss({k2}), *state, kissHost);  // between the pasted ones and the next scan
+    Scan(b);
+    ASSERT_EQ(Count(), 3);
+    EXPECT_EQ(Record(1).Value, ValuesOf(k1));
+    EXPECT_EQ(Record(2).Value, ValuesOf(k2));
+    EXPECT_EQ(Record(3).Value, ValuesOf(FrameOfLine(b)));
 }
 
 TEST_F(PastedText, AfterAResetAndAnEqualCountOfNewRecordsItAppends) {
@@ -159,7 +202,7 @@ TEST_F(PastedText, AfterAResetWithoutNewRecordsItAppends) {
     EXPECT_EQ(Record(1).Value, ValuesOf(FrameOfLine(PayloadLine(2))));
 }
 
-TEST_F(PastedText, RecordsCarryTheLastKissFramesHexAndTime) {
+TEST_F(PastedText, RecordsCarryTheLastKissFramesHexButNoReceptionTime) {
     Scan(PayloadLine(1));
     ASSERT_EQ(Count(), 1);
     EXPECT_EQ(Record(1).Time, "");
@@ -174,7 +217,9 @@ TEST_F(PastedText, RecordsCarryTheLastKissFramesHexAndTime) {
     Scan(PayloadLine(1) + "\r\n" + PayloadLine(2));  // replaces the first scan's record
     ASSERT_EQ(Count(), 2);
     for (int r = 1; r <= 2; ++r) {
-        EXPECT_EQ(Record(r).Time, "2016-10-05 17:49:30");
+        // Not received at the last timestamp frame's time: no time at all.
+        EXPECT_EQ(Record(r).Time, "");
+        EXPECT_FALSE(Record(r).ReceivedMs.has_value());
         EXPECT_EQ(Record(r).HexDump, HexOf(data));
     }
     EXPECT_EQ(state->FrameHex, hex);
@@ -185,19 +230,19 @@ TEST_F(PastedText, RecordsCarryTheLastKissFramesHexAndTime) {
 TEST_F(PastedText, LineLongerThanTheBufferIsReportedAndNotStored) {
     for (int i = 1; i <= kFrameBufferSize; ++i) state->FrameBuffer(i) = 0xEE;
     const auto before = Snapshot(*state);
-    Scan("hello\r\n" + PayloadLine(1, 513));
+    Scan("hello\r\n" + PayloadLine(1, 489));
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(Snapshot(*state), before);
-    EXPECT_EQ(host.status, std::vector<std::string>{"Pasted line 2 is longer than 512 characters; not decoded"});
-    EXPECT_EQ(host.lengths, (std::vector<int>{5, 513}));
+    EXPECT_EQ(host.status, std::vector<std::string>{"Pasted line 2 is longer than 488 characters; not decoded"});
+    EXPECT_EQ(host.lengths, (std::vector<int>{5, 489}));
     EXPECT_EQ(host.refreshes, 1);
 }
 
-TEST_F(PastedText, LineOf512FillsTheBufferToItsEnd) {
-    const std::string line = PayloadLine(3, 512);
+TEST_F(PastedText, LineOf488FillsTheBufferToItsEnd) {
+    const std::string line = PayloadLine(3, 488);
     Scan(line);
     ASSERT_EQ(Count(), 1);
-    EXPECT_EQ(state->FrameBuffer(512), static_cast<std::uint8_t>(line[512 - 25]));
+    EXPECT_EQ(state->FrameBuffer(512), static_cast<std::uint8_t>(line[487]));
     EXPECT_TRUE(host.status.empty());
 }
 

@@ -66,7 +66,7 @@ QByteArray BeaconFullOfEscapes(int messageNumber, int length) {
 }
 
 // A paste box line: "PALUXR", the payload of a beacon whose Message Number
-// is `messageNumber`, and the 24 characters at the end that are never copied.
+// is `messageNumber`, and 24 characters past its last field.
 // Padded with "Z" to `length` characters when that is longer.
 QString PayloadLine(int messageNumber, int length = 0) {
     return palux::test::Cp1252Text(
@@ -359,7 +359,9 @@ void BadInputsTest::logs() {
         // The refresh after the bad file ran: the scroll bar reaches every record.
         QCOMPARE(Ui(Window()).HScroll1()->maximum(), Sess().Decoder().Store.RecordCount);
     }
-    QCOMPARE(Ui(Window()).Text4()->text(), bad);  // the status line names the file read last
+    // The status line says what the read found in both files together.
+    QVERIFY2(Ui(Window()).Text4()->text().startsWith(QString::number(Sess().Decoder().Store.RecordCount) + " beacon"),
+             qPrintable(Ui(Window()).Text4()->text()));
     QCOMPARE(StoredNumbers(Sess().Decoder().Store), kGoodNumbers + c.added);
     CheckGoodRecordsKept();
     if (c.extraCheck) {
@@ -438,7 +440,8 @@ void BadInputsTest::randomLogs() {
         QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join('\n')));
         QCOMPARE(Ui(Window()).HScroll1()->maximum(), Sess().Decoder().Store.RecordCount);
     }
-    QCOMPARE(Ui(Window()).Text4()->text(), bad);
+    QVERIFY2(Ui(Window()).Text4()->text().startsWith(QString::number(Sess().Decoder().Store.RecordCount) + " beacon"),
+             qPrintable(Ui(Window()).Text4()->text()));
     CheckGoodRecordsKept();
     CheckStillUsable();
 }
@@ -451,7 +454,7 @@ void BadInputsTest::pastedLines_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("added");
     QTest::addColumn<QStringList>("lengths");  // List2 after the paste
-    QTest::addColumn<QString>("status");       // part of the status line; empty: left as it was
+    QTest::addColumn<QString>("status");       // part of the status line; empty: how many were pasted, alone
 
     const QString bom(QChar(0xFEFF));
     const QString crlf = QStringLiteral("\r\n");
@@ -469,14 +472,14 @@ void BadInputsTest::pastedLines_data() {
     QTest::newRow("lone CR inside a payload line")
         << p11.left(100) + "\r" + p11.mid(100) << QList<int>{11} << QStringList{"100", QString::number(p11.size() - 100)}
         << QString();
-    QTest::newRow("line of exactly 512 characters")
-        << PayloadLine(13, 512) << QList<int>{13} << QStringList{"512"} << QString();
-    QTest::newRow("line of 513 characters between good lines")
-        << p11 + crlf + PayloadLine(13, 513) + crlf + p12 << QList<int>{11, 12} << QStringList{len, "513", len}
-        << QStringLiteral("Pasted line 2 is longer than 512 characters");
+    QTest::newRow("line of exactly 488 characters")
+        << PayloadLine(13, 488) << QList<int>{13} << QStringList{"488"} << QString();
+    QTest::newRow("line of 489 characters between good lines")
+        << p11 + crlf + PayloadLine(13, 489) + crlf + p12 << QList<int>{11, 12} << QStringList{len, "489", len}
+        << QStringLiteral("Pasted line 2 is longer than 488 characters");
     QTest::newRow("line of 100,000 characters")
         << PayloadLine(13, 100000) + crlf + p12 << QList<int>{12} << QStringList{"100000", len}
-        << QStringLiteral("Pasted line 1 is longer than 512 characters");
+        << QStringLiteral("Pasted line 1 is longer than 488 characters");
 }
 
 void BadInputsTest::pastedLines() {
@@ -497,7 +500,8 @@ void BadInputsTest::pastedLines() {
     QCOMPARE(StoredNumbers(Sess().Decoder().Store), kGoodNumbers + added);
     QVERIFY(BesideBuffer(Sess().Decoder()) == expected);
     if (status.isEmpty()) {
-        QCOMPARE(Ui(Window()).Text4()->text(), good);
+        const auto n = added.size();
+        QCOMPARE(Ui(Window()).Text4()->text(), QString("%1 %2 pasted").arg(n).arg(n == 1 ? "beacon" : "beacons"));
     } else {
         QVERIFY2(Ui(Window()).Text4()->text().contains(status), qPrintable(Ui(Window()).Text4()->text()));
     }

@@ -22,6 +22,7 @@
 #include "kiss_server.h"
 #include "live/last_link.h"
 #include "live_frames.h"
+#include "presentation/chart_series.h"
 #include "session/session.h"
 
 namespace palux::test {
@@ -148,11 +149,68 @@ TEST_F(SessionTest, SpacecraftSwitchReadsTheSelectionAgain) {
     EXPECT_EQ(session.Records().Record(1).HexDump, HexDumpOf(kOther));
 }
 
+// The status line after a read says what the files held: beacons of the
+// spacecraft chosen, those cut short, those of the other one, or that a
+// file is no KISS log at all.
+TEST_F(SessionTest, StatusLineSaysWhatTheReadFound) {
+    const QByteArray cut = kB.left(100);  // ends inside the fields
+    struct Case {
+        const char* name;
+        std::vector<QByteArray> files;
+        std::uint8_t spacecraft;
+        QString status;
+    };
+    const std::vector<Case> cases{
+        {"OtherSpacecraftOnly", {KissFrames({kOther, kOther})}, kSpacecraftJ,
+         "0 beacons of PALUX-1; 2 beacons of PALUX-2 (switch the spacecraft to see them)"},
+        {"Both", {KissFrames({kA, kOther})}, kSpacecraftK,
+         "1 beacon of PALUX-2; 1 beacon of PALUX-1 (switch the spacecraft to see them)"},
+        {"CutShort", {KissFrames({kA, cut}), KissFrames({cut, kC})}, kSpacecraftJ,
+         "4 beacons of PALUX-1 (2 cut short: fields past the end left empty)"},
+        {"NotKiss", {QByteArray("Hello, this is no log\n")}, kSpacecraftJ, "The file holds no KISS frames"},
+        {"NoneOfTwo", {QByteArray("x"), QByteArray()}, kSpacecraftJ, "The 2 files hold no KISS frames"},
+    };
+    for (const Case& c : cases) {
+        QStringList paths;
+        for (std::size_t k = 0; k < c.files.size(); ++k) {
+            paths << Log(QStringLiteral("%1-%2.kss").arg(QLatin1String(c.name)).arg(k), c.files[k]);
+        }
+        Session s;
+        s.SwitchSpacecraft(c.spacecraft);
+        QSignalSpy status(&s, &Session::statusChanged);
+        s.Open(paths);
+        ASSERT_FALSE(status.isEmpty()) << c.name;
+        EXPECT_EQ(status.last()[0].toString(), c.status) << c.name;
+    }
+    // The switch reads again and says what it found.
+    session.Open({Log("switch.kss", KissFrames({kOther, kOther, kA}))});
+    QSignalSpy status(&session, &Session::statusChanged);
+    session.SwitchSpacecraft(kSpacecraftK);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last()[0].toString(), "2 beacons of PALUX-2; 1 beacon of PALUX-1 (switch the spacecraft to see them)");
+}
+
+// A pasted beacon was not received at the time of the last timestamp frame
+// read: it has no reception time and stays off the time axis.
+TEST_F(SessionTest, PastedBeaconHasNoReceptionTime) {
+    session.Open({Log("timed.kss", KissFrames({TextTimestampFrame("2016-10-05 17:49:30"), kA}))});
+    ASSERT_EQ(session.Records().RecordCount, 1);
+    ASSERT_TRUE(session.Records().Record(1).ReceivedMs.has_value());
+    session.ScanPaste(kB.mid(24).toStdString());  // the paste box's line of a beacon: from its tag on
+    ASSERT_EQ(session.Records().RecordCount, 2);
+    const TelemetryRecord& pasted = session.Records().Record(2);
+    EXPECT_EQ(pasted.Time, "");
+    EXPECT_FALSE(pasted.ReceivedMs.has_value());
+    const SeriesData series = BuildSeries(session.Records(), {0}, AxisKind::Time);
+    EXPECT_EQ(series.records, std::vector<int>{1});
+    EXPECT_EQ(series.leftOut, 1);
+}
+
 TEST_F(SessionTest, ExportsNeedAnInputFile) {
     session.ScanPaste(kA.mid(24).toStdString());  // the beacon as a pasted line
     EXPECT_EQ(session.Records().RecordCount, 1);
     EXPECT_FALSE(session.WriteCsv());
-    EXPECT_FALSE(session.WriteReport(1, {}));
+    EXPECT_EQ(std::get<NothingWritten>(session.WriteReport(1, {})), NothingWritten::NoInputFile);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -170,7 +228,8 @@ TEST_F(SessionTest, ReportOfARecordWithTheUsersEditedTexts) {
     session.Open({Log("pass.kss", KissFrames({TextTimestampFrame("2016-10-05 17:49:30"), kA, kB}))});
     EditedTexts edited;
     edited[4] = QStringLiteral("typed");
-    const std::optional<WriteResult> written = session.WriteReport(2, edited);
+    const ExportOutcome outcome = session.WriteReport(2, edited);
+    const auto* written = std::get_if<WriteResult>(&outcome);
     ASSERT_TRUE(written);
     EXPECT_TRUE(written->ok) << written->reason;
 
@@ -181,11 +240,15 @@ TEST_F(SessionTest, ReportOfARecordWithTheUsersEditedTexts) {
     EXPECT_EQ(FileBytes(dir.filePath("pass.tlm")).toStdString(), TlmReportBytes(rows));
     EXPECT_NE(ReportRowsOf(&session.Records().Record(1), session.Forms()).values[0], rows.values[0]);
 
-    // No record shown: names and units, and only what the user typed.
-    ASSERT_TRUE(session.WriteReport(0, edited));
-    const FieldRowTexts empty = ReportRowsOf(nullptr, session.Forms());
-    EXPECT_TRUE(empty.values[0].isEmpty());
-    EXPECT_EQ(empty.units, rows.units);
+    // No record shown, or none by that number: nothing is written, and the
+    // report written before stays.
+    const QByteArray before = FileBytes(dir.filePath("pass.tlm"));
+    for (int none : {0, 3, -1}) {
+        const ExportOutcome refused = session.WriteReport(none, edited);
+        ASSERT_TRUE(std::holds_alternative<NothingWritten>(refused)) << none;
+        EXPECT_EQ(std::get<NothingWritten>(refused), NothingWritten::NoRecord);
+    }
+    EXPECT_EQ(FileBytes(dir.filePath("pass.tlm")), before);
 }
 
 // Beacons of the selected spacecraft in a log, however many.

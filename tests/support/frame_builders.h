@@ -68,7 +68,8 @@ Bytes Concat(std::initializer_list<Bytes> parts);
 // "HH " per byte, as the reader writes FrameHex.
 std::string HexOf(const Bytes& frame);
 
-// The characters at the end of a pasted line that the reader never copies.
+// The characters that PayloadOf adds after a beacon's last field, so that
+// the pasted line is as long as the frame; they lie past every field.
 inline constexpr std::size_t kPastedTail = 24;
 
 // A paste box line: the tag "PALUXR", then `payload` (one CP1252

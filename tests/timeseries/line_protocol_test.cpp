@@ -80,6 +80,21 @@ TEST(LineProtocolWriter, WritesOneFieldPerValueInItsExactShortestForm) {
     EXPECT_EQ(fields, kFieldCount - 1);
 }
 
+TEST(LineProtocolWriter, LeavesOutFieldsWithoutValueAndWritesNoPointWithoutAny) {
+    TelemetryRecord record;
+    record.Time = "2016-10-05 17:49:30";
+    record.Value.fill(kNoValue);
+    record.Value[0] = 7;
+    RecordPoints points("PALUX-1");
+    std::string line;
+    ASSERT_TRUE(points.Make(line, record));
+    EXPECT_EQ(line, "palux_beacon,spacecraft=PALUX-1 Message\\ Number=7 1475689770000000000\n");
+    record.Value[0] = kNoValue;  // a beacon that ends before its first field
+    EXPECT_FALSE(points.Make(line, record));
+    EXPECT_TRUE(line.empty());
+    EXPECT_EQ(points.Untimed(), 0);
+}
+
 std::string ToCharsText(double v) {
     char text[32];
     return {text, std::to_chars(text, text + sizeof text, v).ptr};

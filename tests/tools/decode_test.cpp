@@ -542,11 +542,13 @@ TEST(LogSummaryLine, NamesEveryProblem) {
     s.timestampFrames = 1;
     s.cutOff = 1;
     s.skippedBytes = 12;
+    s.beaconsDecoded = 3;
+    s.cutShort = 2;
     s.error = Error{kErrorSubscriptOutOfRange, "Frame longer than 512 bytes at byte offset 7"};
     EXPECT_EQ(LogSummaryLine("x.kss", s),
-              "x.kss: 1 frame, 0 beacons decoded, 0 beacons of the other spacecraft, 1 timestamp frame, 3 problems "
+              "x.kss: 1 frame, 3 beacons decoded, 0 beacons of the other spacecraft, 1 timestamp frame, 4 problems "
               "(error: Frame longer than 512 bytes at byte offset 7; 1 frame cut off by the end of the file; 12 bytes outside any "
-              "frame)");
+              "frame; 2 beacons cut short (fields past the end left empty))");
 }
 
 }  // namespace

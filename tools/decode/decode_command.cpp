@@ -472,6 +472,9 @@ std::string LogSummaryLine(const std::string& path, const KissReadSummary& s, st
     if (s.error) problems.push_back("error: " + s.error->description);
     if (s.cutOff > 0) problems.push_back(Counted(s.cutOff, "frame", "frames") + " cut off by the end of the file");
     if (s.skippedBytes > 0) problems.push_back(Counted(s.skippedBytes, "byte", "bytes") + " outside any frame");
+    if (s.cutShort > 0) {
+        problems.push_back(Counted(s.cutShort, "beacon", "beacons") + " cut short (fields past the end left empty)");
+    }
     std::string line = path + ": " + Counted(s.frames, "frame", "frames") + ", " +
                        Counted(s.beaconsDecoded, "beacon", "beacons") + " decoded, ";
     if (leftOut) line += std::to_string(*leftOut) + " left out as read before, ";

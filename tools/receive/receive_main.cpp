@@ -65,9 +65,14 @@ void AppendBeaconLine(std::string& out, const TelemetryRecord& record, std::uint
     out += SpacecraftName(spacecraftId);
     out += "  record ";
     out += std::to_string(number);
+    const double battery = record.Value[kBatteryField];
+    if (!HasValue(battery)) {
+        out += "  cut short\n";  // the frame ends before the battery voltage
+        return;
+    }
     out += "  battery ";
     char volts[kTwoDecimalCharsCapacity];
-    out.append(volts, static_cast<std::size_t>(TwoDecimalChars(record.Value[kBatteryField], separator, volts)));
+    out.append(volts, static_cast<std::size_t>(TwoDecimalChars(battery, separator, volts)));
     out += " V\n";
 }
 
