@@ -117,7 +117,8 @@ MainWindow::MainWindow(Session& session, const StartupOptions& options, QWidget*
       chooser_(options.fileChooser ? options.fileChooser : std::make_shared<DialogFileChooser>()),
       showCritical_(options.showCritical),
       earthImagePaths_(options.earthImagePaths),
-      linkChooser_(options.linkChooser) {
+      linkChooser_(options.linkChooser),
+      viewMemoryFile_(options.viewMemoryFile) {
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -135,9 +136,11 @@ MainWindow::MainWindow(Session& session, const StartupOptions& options, QWidget*
     ConnectSession();
     FixWindowSize();
     Load();
+    RestoreView();
 }
 
 MainWindow::~MainWindow() {
+    KeepView();
     Disconnect();
     if (waitCursor_) QApplication::restoreOverrideCursor();
 }
@@ -487,6 +490,7 @@ void MainWindow::OnTimeAxisClicked() {
 void MainWindow::OnMenuFileExit() { QCoreApplication::quit(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    KeepView();
     Disconnect();  // the reception log complete before the program ends
     event->accept();
     QCoreApplication::quit();
@@ -596,7 +600,37 @@ void MainWindow::PostLoadRefresh() {
     }
     WriteCounter();
     ShowRecordAt(1);
-    PlotFieldAt(0);
+    // The chosen field and the chart's fields stay, as the buttons show them.
+    PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
+}
+
+void MainWindow::RestoreView() {
+    const ViewMemory memory = LoadViewMemory(viewMemoryFile_);
+    check1_->setChecked(memory.barChart);
+    check3_->setChecked(memory.timeAxis);
+    const int field = memory.selectedField;
+    choices_.SelectedField = field;
+    if (field != 0) {  // as at a first start otherwise: field 0 without a highlight
+        SetColor(text1_[static_cast<std::size_t>(field)], QPalette::Base, kSelectedValue);
+    }
+    option1_[static_cast<std::size_t>(field)]->setChecked(true);
+    choices_.ChartFields = memory.chartFields.empty() ? std::vector<int>{field} : memory.chartFields;
+    PlotFieldAt(field);
+    if (!memory.mainGeometry.isEmpty()) restoreGeometry(memory.mainGeometry);
+    mapGeometry_ = memory.mapGeometry;
+}
+
+void MainWindow::KeepView() {
+    if (viewMemoryFile_.isEmpty()) return;
+    ViewMemory memory;
+    memory.barChart = check1_->isChecked();
+    memory.timeAxis = check3_->isChecked();
+    memory.selectedField = choices_.SelectedField;
+    if (choices_.ChartFields.size() > 1) memory.chartFields = choices_.ChartFields;
+    memory.mainGeometry = saveGeometry();
+    if (mapWindow_) mapGeometry_ = mapWindow_->saveGeometry();
+    memory.mapGeometry = mapGeometry_;
+    SaveViewMemory(viewMemoryFile_, memory);
 }
 
 void MainWindow::RefreshAfterPaste() {
@@ -639,6 +673,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == mapWindow_ && event->type() == QEvent::Close) mapGeometry_ = mapWindow_->saveGeometry();
     if (watched == text3_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::Show)) {
         MaterializeHexLog();
     }

@@ -24,6 +24,7 @@
 #include "map/earth_image.h"
 #include "map/map_window.h"
 #include "session/session.h"
+#include "session/view_memory.h"
 
 class QAction;
 class QButtonGroup;
@@ -56,6 +57,9 @@ struct StartupOptions {
     QStringList earthImagePaths = DefaultEarthImagePaths();
     // The Connect to TNC dialog.
     LinkChooser linkChooser = ChooseLinkInDialog;
+    // Where the window keeps what it remembers between runs (ViewMemory);
+    // empty: it remembers nothing.
+    QString viewMemoryFile;
 };
 
 // Title of the program's message boxes.
@@ -167,11 +171,18 @@ private:
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
 
+    // What the window remembers between runs: taken at start, kept when the
+    // window closes.
+    void RestoreView();
+    void KeepView();
+
     const RecordStore& Records() const { return session_.Records(); }
     const RegionalSettings& Forms() const { return session_.Forms(); }
 
     Session& session_;
     WindowChoices choices_;
+    QString viewMemoryFile_;
+    QByteArray mapGeometry_;  // where the map window stood when it last closed
     int shownRecord_ = 0;  // the record the value boxes were last written from; 0: none
     std::shared_ptr<FileChooser> chooser_;
     std::function<void(const QString&)> showCritical_;

@@ -21,6 +21,9 @@ void MainWindow::OnMap() {
             if (const auto problem = mapWindow_->LoadTle(choices_.TlePath)) ShowStatus(*problem);
         }
         connect(mapWindow_, &MapWindow::recordClicked, this, &MainWindow::ShowRecordFromMap);
+        // Where it stood when it last closed, in this run or the one before.
+        if (!mapGeometry_.isEmpty()) mapWindow_->restoreGeometry(mapGeometry_);
+        mapWindow_->installEventFilter(this);
         FollowOnMap(mapRecord_);
     }
     mapWindow_->show();
