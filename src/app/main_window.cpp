@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
@@ -104,6 +105,34 @@ private:
 
 }  // namespace
 
+QSize FittedWindowSize(QSize layout, QSize room, int scrollBar) {
+    if (layout.width() <= room.width() && layout.height() <= room.height()) return layout;
+    QSize size = layout;
+    if (size.height() > room.height()) {  // a vertical scroll bar beside the layout
+        size.setHeight(room.height());
+        size.setWidth(size.width() + scrollBar);
+    }
+    if (size.width() > room.width()) {  // a horizontal one below it
+        size.setWidth(room.width());
+        size.setHeight(std::min(size.height() + scrollBar, room.height()));
+    }
+    return size;
+}
+
+void FitIntoScreen(QWidget& window) {
+    const QScreen* s = window.screen();
+    if (s == nullptr) return;
+    const QRect available = s->availableGeometry();
+    const QSize room = available.size() - kFrameAllowance;
+    if (window.width() > room.width() || window.height() > room.height()) window.resize(window.size().boundedTo(room));
+    // Inside the available space, with room for the title bar above.
+    const QRect inside = available.adjusted(kFrameAllowance.width() / 2, kFrameAllowance.height() - kFrameAllowance.width() / 2,
+                                            -kFrameAllowance.width() / 2, -kFrameAllowance.width() / 2);
+    const int left = std::clamp(window.x(), inside.left(), std::max(inside.left(), inside.right() + 1 - window.width()));
+    const int top = std::clamp(window.y(), inside.top(), std::max(inside.top(), inside.bottom() + 1 - window.height()));
+    if (left != window.x() || top != window.y()) window.move(left, top);
+}
+
 QString CounterText(int position, int maximum, int recordCount) {
     if (recordCount <= 0) return QStringLiteral("#0 / 0");
     return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
@@ -149,10 +178,18 @@ MainWindow::~MainWindow() {
 // Building the window
 
 void MainWindow::BuildClientArea() {
-    client_ = new QWidget(this);
+    // The controls keep their fixed layout; on a screen smaller than it the
+    // scroll area lets every one of them be reached.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("ClientScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    client_ = new QWidget;
     client_->setObjectName(QStringLiteral("Form1"));
     client_->setFixedSize(kClientWidthPx, kClientHeightPx);
-    setCentralWidget(client_);
+    client_->setAutoFillBackground(true);
+    scroll_->setWidget(client_);
+    setCentralWidget(scroll_);
     BuildFieldRows();
     BuildOtherControls();
     BuildHiddenControls();
@@ -356,10 +393,12 @@ void MainWindow::ConnectControls() {
 
 void MainWindow::FixWindowSize() {
     const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-    setFixedSize(kClientWidthPx, kClientHeightPx + menuHeight);
-    if (const QScreen* s = screen()) {
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), s->availableGeometry()));
-    }
+    const QSize layout(kClientWidthPx, kClientHeightPx + menuHeight);
+    const QScreen* s = screen();
+    const QRect available = s ? s->availableGeometry() : QRect(QPoint(0, 0), layout);
+    setFixedSize(FittedWindowSize(layout, available.size() - kFrameAllowance,
+                                  style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    if (s) setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available));
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QSize>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QScrollBar;
 class QTimer;
 
@@ -61,6 +63,20 @@ struct StartupOptions {
     // empty: it remembers nothing.
     QString viewMemoryFile;
 };
+
+// The size of a window that shows `layout` (its client area and menu bar)
+// in a scroll area within `room`: the layout itself when it fits; else as
+// much as fits, with room for the scroll bars (`scrollBar` pixels each) that
+// then appear.
+QSize FittedWindowSize(QSize layout, QSize room, int scrollBar);
+
+// What a window manager's frame may take around a window (title bar and
+// borders), kept free when a window is fitted to the screen.
+inline constexpr QSize kFrameAllowance(16, 48);
+
+// Shrinks `window` to the available space of its screen (keeping
+// kFrameAllowance free) when it is larger, and moves it inside that space.
+void FitIntoScreen(QWidget& window);
 
 // Title of the program's message boxes.
 inline constexpr char kProgramTitle[] = "PALUX Telemetry Decoder";
@@ -187,6 +203,7 @@ private:
     std::shared_ptr<FileChooser> chooser_;
     std::function<void(const QString&)> showCritical_;
 
+    QScrollArea* scroll_ = nullptr;  // holds the client area
     QWidget* client_ = nullptr;
     std::array<QRadioButton*, kFieldCount> option1_{};
     std::array<QLineEdit*, kFieldCount> text1_{};

@@ -23,6 +23,7 @@ void MainWindow::OnMap() {
         connect(mapWindow_, &MapWindow::recordClicked, this, &MainWindow::ShowRecordFromMap);
         // Where it stood when it last closed, in this run or the one before.
         if (!mapGeometry_.isEmpty()) mapWindow_->restoreGeometry(mapGeometry_);
+        FitIntoScreen(*mapWindow_);  // a laptop's screen is smaller than the map's first size
         mapWindow_->installEventFilter(this);
         FollowOnMap(mapRecord_);
     }
