@@ -9,7 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libfmt-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2
+  xvfb xauth fonts-dejavu-core fonts-liberation2 openbox
   python3 time
   help2man librsvg2-bin dpkg-dev desktop-file-utils appstream libxml2-utils shared-mime-info man-db
   qt6-serialport-dev direwolf socat

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
@@ -108,6 +109,34 @@ private:
 
 }  // namespace
 
+QSize FittedWindowSize(QSize layout, QSize room, int scrollBar) {
+    if (layout.width() <= room.width() && layout.height() <= room.height()) return layout;
+    QSize size = layout;
+    if (size.height() > room.height()) {  // a vertical scroll bar beside the layout
+        size.setHeight(room.height());
+        size.setWidth(size.width() + scrollBar);
+    }
+    if (size.width() > room.width()) {  // a horizontal one below it
+        size.setWidth(room.width());
+        size.setHeight(std::min(size.height() + scrollBar, room.height()));
+    }
+    return size;
+}
+
+void FitIntoScreen(QWidget& window) {
+    const QScreen* s = window.screen();
+    if (s == nullptr) return;
+    const QRect available = s->availableGeometry();
+    const QSize room = available.size() - kFrameAllowance;
+    if (window.width() > room.width() || window.height() > room.height()) window.resize(window.size().boundedTo(room));
+    // Inside the available space, with room for the title bar above.
+    const QRect inside = available.adjusted(kFrameAllowance.width() / 2, kFrameAllowance.height() - kFrameAllowance.width() / 2,
+                                            -kFrameAllowance.width() / 2, -kFrameAllowance.width() / 2);
+    const int left = std::clamp(window.x(), inside.left(), std::max(inside.left(), inside.right() + 1 - window.width()));
+    const int top = std::clamp(window.y(), inside.top(), std::max(inside.top(), inside.bottom() + 1 - window.height()));
+    if (left != window.x() || top != window.y()) window.move(left, top);
+}
+
 QString CounterText(int position, int maximum, int recordCount) {
     if (recordCount <= 0) return QStringLiteral("#0 / 0");
     return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
@@ -118,6 +147,7 @@ QStringList SortedSelection(QStringList paths) { return ReadingOrder(std::move(p
 MainWindow::MainWindow(Session& session, const StartupOptions& options, QWidget* parent)
     : QMainWindow(parent),
       session_(session),
+      viewMemoryFile_(options.viewMemoryFile),
       chooser_(options.fileChooser ? options.fileChooser : std::make_shared<DialogFileChooser>()),
       showCritical_(options.showCritical),
       earthImagePaths_(options.earthImagePaths),
@@ -140,9 +170,11 @@ MainWindow::MainWindow(Session& session, const StartupOptions& options, QWidget*
     ConnectSession();
     FixWindowSize();
     Load();
+    RestoreView();
 }
 
 MainWindow::~MainWindow() {
+    KeepView();
     Disconnect();
     if (waitCursor_) QApplication::restoreOverrideCursor();
 }
@@ -151,10 +183,18 @@ MainWindow::~MainWindow() {
 // Building the window
 
 void MainWindow::BuildClientArea() {
-    client_ = new QWidget(this);
+    // The controls keep their fixed layout; on a screen smaller than it the
+    // scroll area lets every one of them be reached.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("ClientScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(false);
+    client_ = new QWidget;
     client_->setObjectName(QStringLiteral("Form1"));
     client_->setFixedSize(kClientWidthPx, kClientHeightPx);
-    setCentralWidget(client_);
+    client_->setAutoFillBackground(true);
+    scroll_->setWidget(client_);
+    setCentralWidget(scroll_);
     BuildFieldRows();
     BuildOtherControls();
     BuildHiddenControls();
@@ -367,10 +407,12 @@ void MainWindow::ConnectControls() {
 
 void MainWindow::FixWindowSize() {
     const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
-    setFixedSize(kClientWidthPx, kClientHeightPx + menuHeight);
-    if (const QScreen* s = screen()) {
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), s->availableGeometry()));
-    }
+    const QSize layout(kClientWidthPx, kClientHeightPx + menuHeight);
+    const QScreen* s = screen();
+    const QRect available = s ? s->availableGeometry() : QRect(QPoint(0, 0), layout);
+    setFixedSize(FittedWindowSize(layout, available.size() - kFrameAllowance,
+                                  style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    if (s) setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), available));
 }
 
 // ---------------------------------------------------------------------------
@@ -511,6 +553,7 @@ void MainWindow::OnTimeAxisClicked() {
 void MainWindow::OnMenuFileExit() { QCoreApplication::quit(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    KeepView();
     Disconnect();  // the reception log complete before the program ends
     event->accept();
     QCoreApplication::quit();
@@ -628,7 +671,37 @@ void MainWindow::PostLoadRefresh() {
     }
     WriteCounter();
     ShowRecordAt(1);
-    PlotFieldAt(0);
+    // The chosen field and the chart's fields stay, as the buttons show them.
+    PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
+}
+
+void MainWindow::RestoreView() {
+    const ViewMemory memory = LoadViewMemory(viewMemoryFile_);
+    check1_->setChecked(memory.barChart);
+    check3_->setChecked(memory.timeAxis);
+    const int field = memory.selectedField;
+    choices_.SelectedField = field;
+    if (field != 0) {  // as at a first start otherwise: field 0 without a highlight
+        SetColor(text1_[static_cast<std::size_t>(field)], QPalette::Base, kSelectedValue);
+    }
+    option1_[static_cast<std::size_t>(field)]->setChecked(true);
+    choices_.ChartFields = memory.chartFields.empty() ? std::vector<int>{field} : memory.chartFields;
+    PlotFieldAt(field);
+    if (!memory.mainGeometry.isEmpty()) restoreGeometry(memory.mainGeometry);
+    mapGeometry_ = memory.mapGeometry;
+}
+
+void MainWindow::KeepView() {
+    if (viewMemoryFile_.isEmpty()) return;
+    ViewMemory memory;
+    memory.barChart = check1_->isChecked();
+    memory.timeAxis = check3_->isChecked();
+    memory.selectedField = choices_.SelectedField;
+    if (choices_.ChartFields.size() > 1) memory.chartFields = choices_.ChartFields;
+    memory.mainGeometry = saveGeometry();
+    if (mapWindow_) mapGeometry_ = mapWindow_->saveGeometry();
+    memory.mapGeometry = mapGeometry_;
+    SaveViewMemory(viewMemoryFile_, memory);
 }
 
 void MainWindow::RefreshAfterPaste() {
@@ -695,6 +768,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == mapWindow_ && event->type() == QEvent::Close) mapGeometry_ = mapWindow_->saveGeometry();
     if (watched == text3_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::Show)) {
         MaterializeHexLog();
     }

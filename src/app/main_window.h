@@ -9,6 +9,7 @@
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QSize>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,7 @@
 #include "map/earth_image.h"
 #include "map/map_window.h"
 #include "session/session.h"
+#include "session/view_memory.h"
 
 class QAction;
 class QButtonGroup;
@@ -37,6 +39,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QScrollBar;
 class QTimer;
 
@@ -60,7 +63,24 @@ struct StartupOptions {
     LinkChooser linkChooser = ChooseLinkInDialog;
     // Seconds since 1970 UTC for the pass countdown (null: the system clock).
     std::function<double()> clock;
+    // Where the window keeps what it remembers between runs (ViewMemory);
+    // empty: it remembers nothing.
+    QString viewMemoryFile;
 };
+
+// The size of a window that shows `layout` (its client area and menu bar)
+// in a scroll area within `room`: the layout itself when it fits; else as
+// much as fits, with room for the scroll bars (`scrollBar` pixels each) that
+// then appear.
+QSize FittedWindowSize(QSize layout, QSize room, int scrollBar);
+
+// What a window manager's frame may take around a window (title bar and
+// borders), kept free when a window is fitted to the screen.
+inline constexpr QSize kFrameAllowance(16, 48);
+
+// Shrinks `window` to the available space of its screen (keeping
+// kFrameAllowance free) when it is larger, and moves it inside that space.
+void FitIntoScreen(QWidget& window);
 
 // Title of the program's message boxes.
 inline constexpr char kProgramTitle[] = "PALUX Telemetry Decoder";
@@ -194,15 +214,23 @@ private:
     // Keeps the hidden picture box at the size of the client area.
     void ResizePicture2();
 
+    // What the window remembers between runs: taken at start, kept when the
+    // window closes.
+    void RestoreView();
+    void KeepView();
+
     const RecordStore& Records() const { return session_.Records(); }
     const RegionalSettings& Forms() const { return session_.Forms(); }
 
     Session& session_;
     WindowChoices choices_;
+    QString viewMemoryFile_;
+    QByteArray mapGeometry_;  // where the map window stood when it last closed
     int shownRecord_ = 0;  // the record the value boxes were last written from; 0: none
     std::shared_ptr<FileChooser> chooser_;
     std::function<void(const QString&)> showCritical_;
 
+    QScrollArea* scroll_ = nullptr;  // holds the client area
     QWidget* client_ = nullptr;
     std::array<QRadioButton*, kFieldCount> option1_{};
     std::array<QLineEdit*, kFieldCount> text1_{};

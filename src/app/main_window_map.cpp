@@ -25,6 +25,10 @@ void MainWindow::OnMap() {
         }
         connect(mapWindow_, &MapWindow::tleLoaded, this, [this](const Tle& tle) { session_.UseTles({tle}); });
         connect(mapWindow_, &MapWindow::recordClicked, this, &MainWindow::ShowRecordFromMap);
+        // Where it stood when it last closed, in this run or the one before.
+        if (!mapGeometry_.isEmpty()) mapWindow_->restoreGeometry(mapGeometry_);
+        FitIntoScreen(*mapWindow_);  // a laptop's screen is smaller than the map's first size
+        mapWindow_->installEventFilter(this);
         FollowOnMap(mapRecord_);
     }
     mapWindow_->show();

@@ -23,7 +23,8 @@ void SetApplicationIdentity() {
     QGuiApplication::setDesktopFileName(QStringLiteral(PALUX_APP_ID));
 }
 
-int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& started) {
+int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& started,
+               const std::optional<QString>& viewMemoryFile) {
     // --help and --version are answered before anything needs a display.
     if (const InfoRequest info = InfoAsked(argc, argv); info != InfoRequest::None) {
         const std::string text = info == InfoRequest::Help ? DecoderHelpText() : DecoderVersionText() + "\n";
@@ -44,7 +45,9 @@ int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Sess
     Session session;
     session.Configure(LoadAppSettings(), QCoreApplication::applicationDirPath());
     session.SetLastLinkFile(DefaultLinkIniPath());
-    MainWindow window(session);
+    StartupOptions startup;
+    startup.viewMemoryFile = viewMemoryFile.value_or(DefaultViewMemoryPath());
+    MainWindow window(session, startup);
     window.show();
     const QStringList logs = options.logs;
     if (!logs.isEmpty()) {

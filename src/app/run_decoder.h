@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include <QString>
 
 namespace palux {
 
@@ -18,6 +21,9 @@ void SetApplicationIdentity();
 // ends the program with exit status 2), and the event loop until the
 // window closes. `started`, when given, is called
 // with the shown window and its session before the loop runs.
-int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& started = {});
+// The window remembers its view in DefaultViewMemoryPath(), or in
+// `viewMemoryFile` when given (empty: nowhere, as tests want it).
+int RunDecoder(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& started = {},
+               const std::optional<QString>& viewMemoryFile = std::nullopt);
 
 }  // namespace palux

@@ -163,6 +163,7 @@ void AddUp(KissReadSummary& total, const KissReadSummary& s) {
 bool TelemetryModel::ReadFiles(const QStringList& paths) {
     lastReadTotals_ = {};
     lastReadFiles_ = 0;
+    lastReadLeftOut_.clear();
     bool lastRead = true;
     for (int k = 0; k < paths.size(); ++k) {
         const QString path = paths[k];  // a copy: a handler may change the list
@@ -182,7 +183,10 @@ KissReadSummary TelemetryModel::ReadFile(int index, const QString& path) {
     const KissReadSummary summary = sink_ ? LoadLogFile(LocalPath(path), Frame(), *host_, *sink_)
                                           : LoadLogFile(LocalPath(path), *state_->decoder, *host_);
     NoteAppended(before);
-    if (summary.unreadable > 0) emit statusChanged(UnreadableStatus(path, summary));
+    if (summary.unreadable > 0) {
+        lastReadLeftOut_ << UnreadableStatus(path, summary);
+        emit statusChanged(lastReadLeftOut_.back());
+    }
     AddUp(lastReadTotals_, summary);
     ++lastReadFiles_;
     if (index < 0) return summary;  // read again for the spacecraft switch: Reread refreshes
@@ -215,6 +219,7 @@ bool TelemetryModel::Reread() {
     ResetRecords();
     lastReadTotals_ = {};
     lastReadFiles_ = 0;
+    lastReadLeftOut_.clear();
     // Before any file, the empty path fails and the reader says so.
     const bool read = live_                   ? RereadReceptionLog()
                       : state_->List3.isEmpty() ? !ReadFile(-1, state_->CurrentFile).error

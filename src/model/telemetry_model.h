@@ -99,6 +99,9 @@ public:
     const KissReadSummary& LastReadTotals() const { return lastReadTotals_; }
     // How many files the last read went through.
     int LastReadFiles() const { return lastReadFiles_; }
+    // What the last read left out of its network files, a text per file
+    // (UnreadableStatus).
+    const QStringList& LastReadLeftOut() const { return lastReadLeftOut_; }
 
     // --- Pasted text ------------------------------------------------------
     // Scans the paste box's text (Windows-1252 bytes, lines ending in CR LF):
@@ -190,6 +193,7 @@ private:
     QString readingPath_;  // the file being read, for its messages
     KissReadSummary lastReadTotals_;
     int lastReadFiles_ = 0;
+    QStringList lastReadLeftOut_;
 
     std::unique_ptr<LiveReceiver> live_;
     qint64 liveReceived_ = 0;

@@ -146,8 +146,11 @@ bool Session::ReadSelection() {
 
 void Session::ShowWhatWasFound() {
     if (model_.LastReadFiles() == 0 || model_.Live()) return;
-    const QString text = ReadFoundText(model_.LastReadTotals(), model_.LastReadFiles(), model_.Spacecraft());
-    if (!text.isEmpty()) emit statusChanged(text);
+    QStringList parts{ReadFoundText(model_.LastReadTotals(), model_.LastReadFiles(), model_.Spacecraft())};
+    parts.removeAll(QString());
+    // What was left out of network files stays on the line after the counts.
+    parts << model_.LastReadLeftOut();
+    if (!parts.isEmpty()) emit statusChanged(parts.join(QStringLiteral("; ")));
 }
 
 bool Session::Open(const QStringList& paths) {

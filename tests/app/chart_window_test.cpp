@@ -138,11 +138,12 @@ private slots:
         QVERIFY(Ui(w).Chart()->isVisible());
         QCOMPARE(Ui(w).Frame1()->title(), QString("Battery Volt (V)"));
 
-        // A new read plots field 0 alone.
+        // A new read keeps the chosen field and the chart's fields.
         QTest::mouseClick(Ui(w).Option1()[kNegPacket], Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(Ui(w).ChartView()->Series().fields.size(), 2u);
+        const std::vector<int> shown = Ui(w).ChartView()->Series().fields;
         OpenTwoPasses();
-        QCOMPARE(Ui(w).ChartView()->Series().fields, std::vector<int>{kMessage});
+        QCOMPARE(Ui(w).ChartView()->Series().fields, shown);
     }
 
     void aThirdUnitIsRefusedOnTheStatusLine() {

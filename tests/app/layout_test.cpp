@@ -62,6 +62,8 @@ class LayoutTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void fittedWindowSize_data();
+    void fittedWindowSize();
     void initTestCase();
     void usesLiberationFonts();
     void captionsFit();
@@ -137,6 +139,27 @@ void LayoutTest::otherCaptionsFit() {
     QVERIFY(label4.height() <= Ui(w).Label4()->height());
     const QFontMetrics frame(Ui(w).Frame1()->font());
     QVERIFY(frame.horizontalAdvance("Solar +X Temp (C)") < Ui(w).Frame1()->width() / 2);
+}
+
+// The window on screens of every size: the layout itself where it fits,
+// else as much as fits with room for the scroll bars that appear.
+void LayoutTest::fittedWindowSize_data() {
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<QSize>("expected");
+    const QSize layout(770, 918);
+    QTest::newRow("large screen") << QSize(1904, 1032) << layout;
+    QTest::newRow("exactly the layout") << layout << layout;
+    QTest::newRow("1366x768") << QSize(1350, 720) << QSize(786, 720);
+    QTest::newRow("1280x720") << QSize(1264, 672) << QSize(786, 672);
+    QTest::newRow("too narrow only") << QSize(700, 1000) << QSize(700, 934);
+    QTest::newRow("too narrow and low") << QSize(700, 600) << QSize(700, 600);
+    QTest::newRow("narrower than layout and bar") << QSize(780, 600) << QSize(780, 600);
+}
+
+void LayoutTest::fittedWindowSize() {
+    QFETCH(QSize, room);
+    QFETCH(QSize, expected);
+    QCOMPARE(palux::FittedWindowSize(QSize(770, 918), room, 16), expected);
 }
 
 QTEST_MAIN(LayoutTest)

@@ -160,7 +160,7 @@ void LimitsWindowTest::withoutALimitsFileTheWindowIsAsBefore() {
     QCOMPARE(box->palette().color(QPalette::Base), QColor(255, 255, 255));
     QVERIFY(box->toolTip().isEmpty());
     QVERIFY(MarkerOf(box, "alarmMarker") == nullptr);
-    QCOMPARE(Ui(*window_).Text4()->text(), LogPath());
+    QCOMPARE(Ui(*window_).Text4()->text(), QString("12 beacons of PALUX-1"));
 }
 
 void LimitsWindowTest::boxesShowTheShownRecordsState() {

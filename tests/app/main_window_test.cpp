@@ -272,7 +272,7 @@ void MainWindowTest::selectingAFieldHighlightsAndPlotsIt() {
 
     // With records the chart shows that field's values.
     OpenWith({QStringList{Log("a.kss", {Beacon(106, 1, 5), Beacon(106, 2, 7), Beacon(106, 3, 9)})}});
-    QCOMPARE(Ui(w).Frame1()->title(), QString("Message Number"));  // the refresh plots field 0
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Neg Packet (cnt)"));  // the refresh plots the chosen field
     QTest::mouseClick(Ui(w).Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
     QCOMPARE(Ui(w).Frame1()->title(), QString("Neg Packet (cnt)"));
     QCOMPARE(Ui(w).Chart()->RowCount(), 3);
@@ -343,10 +343,11 @@ void MainWindowTest::postLoadRefreshPutsScrollAtOne() {
     QCOMPARE(Ui(w).HScroll1()->value(), 1);
     QCOMPARE(Ui(w).Text2()->text(), QString("#1 / 8"));
     QCOMPARE(Ui(w).Text1()[0]->text(), QString("1"));
-    // The refresh plots field 0 but leaves the selection as it is.
+    // A read's refresh plots the chosen field and leaves the selection as it is.
     QTest::mouseClick(Ui(w).Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
-    session_->ScanPaste({});  // a read that refreshes the display
-    QCOMPARE(Ui(w).Frame1()->title(), QString("Message Number"));
+    Ui(w).MenuFileOpen()->trigger();
+    QCOMPARE(Ui(w).HScroll1()->value(), 1);
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Neg Packet (cnt)"));
     QCOMPARE(Ui(w).SelectedField(), 17);
     QVERIFY(Ui(w).Option1()[17]->isChecked());
     QCOMPARE(BaseOf(Ui(w).Text1()[17]), QColor(255, 255, 192));
@@ -356,10 +357,10 @@ void MainWindowTest::barChartBoxReplotsSelectedField() {
     MainWindow& w = *window_;
     OpenWith({QStringList{Log("c.kss", Beacons(106, 1, 4))}});
     QCOMPARE(Ui(w).Chart()->Kind(), palux::ChartKind::Bar2d);
-    // Field 17 selected, while the chart shows field 0 again after a refresh.
+    // Field 17 selected: the chart shows it, also after a refresh.
     QTest::mouseClick(Ui(w).Option1()[17], Qt::LeftButton, {}, QPoint(5, 8));
     session_->ScanPaste({});
-    QCOMPARE(Ui(w).Frame1()->title(), QString("Message Number"));
+    QCOMPARE(Ui(w).Frame1()->title(), QString("Neg Packet (cnt)"));
     QTest::mouseClick(Ui(w).Check1(), Qt::LeftButton, {}, QPoint(5, 8));
     QVERIFY(!Ui(w).Check1()->isChecked());
     QCOMPARE(Ui(w).Chart()->Kind(), palux::ChartKind::Line2d);
@@ -593,8 +594,8 @@ void MainWindowTest::droppedNetworkFilesAreOpenedByTheirContents() {
     QCOMPARE(session_->Decoder().Store.Record(2).Value[0], 7.0);
     auto* status = w.findChild<QLineEdit*>(QStringLiteral("Text4"));
     QVERIFY(status != nullptr);
-    QCOMPARE(status->text(), QString("1 line of satnogs-export could not be read and was left out "
-                                     "(line 3: odd number of hex digits (3))"));
+    QCOMPARE(status->text(), QString("2 beacons of PALUX-1; 1 line of satnogs-export could not be read and was left "
+                                     "out (line 3: odd number of hex digits (3))"));
 }
 
 void MainWindowTest::sortedSelectionIgnoresCase() {

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -239,8 +240,13 @@ void PaletteTest::drawnTextsContrast() {
         {"counter", Ui(w).Text2(), Ui(w).Text2()->rect()},
         {"time label", Ui(w).Label4(), Ui(w).Label4()->rect()},
     };
-    const QImage shot = w.grab().toImage();  // the window as it is drawn
+    // A screen lower than the layout shows it in a scroll area: each part is
+    // scrolled into view before the window is grabbed as it is drawn.
+    auto* scroll = w.findChild<QScrollArea*>(QStringLiteral("ClientScroll"));
+    QVERIFY(scroll);
     for (const auto& [what, widget, part] : parts) {
+        if (Ui(w).ClientArea()->isAncestorOf(widget)) scroll->ensureWidgetVisible(widget, 0, 0);
+        const QImage shot = w.grab().toImage();
         const double ratio = DrawnContrast(shot.copy(QRect(widget->mapTo(&w, part.topLeft()), part.size())));
         if (ratio < kReadable) unreadable_ << QStringLiteral("%1 drawn with contrast %2").arg(what).arg(ratio);
     }

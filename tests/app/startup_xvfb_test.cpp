@@ -52,7 +52,8 @@ void Inspect(palux::MainWindow& w, palux::Session& session, const QString& log, 
     Check(expected > 0, QString("the log holds %1 records").arg(expected));
     Check(session.Decoder().Store.RecordCount == expected, QString("records %1").arg(session.Decoder().Store.RecordCount));
     Check(session.CurrentFile() == QFileInfo(log).absoluteFilePath(), "current file " + session.CurrentFile());
-    Check(Ui(w).Text4()->text() == session.CurrentFile(), "status line " + Ui(w).Text4()->text());
+    Check(Ui(w).Text4()->text().startsWith(QString("%1 beacons of PALUX-1").arg(expected)),
+          "status line says what the read found: " + Ui(w).Text4()->text());
     Check(Ui(w).Text2()->text() == QString("#1 / %1").arg(expected), "counter " + Ui(w).Text2()->text());
     Check(!Ui(w).Text1()[0]->text().isEmpty(), "message number " + Ui(w).Text1()[0]->text());
     Check(Ui(w).Label4()->text().endsWith(" UTC"), "time label " + Ui(w).Label4()->text());

@@ -50,7 +50,7 @@ int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&,
             });
         });
         poll->start(100);
-    });
+    }, QString());  // the tests remember nothing between runs
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");
     return result;
 }

@@ -25,7 +25,7 @@ int RunWithLogShown(char* program, char* log, int settleMs, std::function<int(Ma
             QTimer::singleShot(settleMs, &w, [&w, &session, ready] { QCoreApplication::exit(ready(w, session)); });
         });
         poll->start(100);
-    });
+    }, QString());  // the tests remember nothing between runs
 }
 
 }  // namespace palux::test

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -204,6 +205,24 @@ private slots:
         c.Plot({kVolt, kNegPacket}, AxisKind::Record);
         QVERIFY(c.series->Series().gapsBefore.empty());
         QVERIFY(ColourPixels(c.Plot(), kFirstSeries, c.X(9) + 2, c.X(10) - 2) > 0);
+    }
+
+    // A record without the value (a beacon cut short) leaves a gap: the line
+    // is not drawn across it, the default chart has no bar there, and the
+    // statistics leave it out.
+    void recordWithoutValueLeavesAGap() {
+        Charts c;
+        for (int r = 4; r <= 6; ++r) c.store->Records[static_cast<std::size_t>(r)].Value[kVolt] = kNoValue;
+        c.Plot({kVolt, kNegPacket}, AxisKind::Record);
+        QVERIFY(ColourPixels(c.Plot(), kFirstSeries, c.X(0), c.X(2) + 1) > 0);
+        QCOMPARE(ColourPixels(c.Plot(), kFirstSeries, c.X(3) + 3, c.X(5) - 3), 0);
+        QVERIFY(ColourPixels(c.Plot(), kFirstSeries, c.X(6), c.X(9) + 1) > 0);
+        const FieldStatistics stats = StatisticsOf(c.series->Series(), 0, -1e300, 1e300);
+        QCOMPARE(stats.count, 17);
+        c.Plot({kVolt}, AxisKind::Record);
+        QVERIFY(c.series->ShowsDefaultChart());
+        QVERIFY(std::isnan(c.def->Value(5)));
+        QCOMPARE(c.def->Value(3), 7.2);
     }
 
     void barsBecomeImpulsesAtTheirTimes() {

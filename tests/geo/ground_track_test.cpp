@@ -113,5 +113,17 @@ TEST(BuildGroundTrack, PointsCarryTheirPlace) {
     EXPECT_NEAR(t.points[0].position.heightM, 500e3, 12e3);
 }
 
+// A beacon cut short has no fix field or no position: it is left off the
+// map and counted with the records without a fix, never placed at a NaN.
+TEST(BuildGroundTrack, RecordsWithoutTheFieldsAreLeftOff) {
+    auto store = StoreOf({{10, 20, 500000, 0}, {11, 21, 500000, 1}, {12, 22, 500000, 2}});
+    store->Records[2].Value[kGpsFixField] = kNoValue;
+    store->Records[3].Value[kGpsPosZField] = kNoValue;
+    EXPECT_FALSE(HasGpsFix(store->Records[2]));
+    const GroundTrack t = BuildGroundTrack(*store);
+    EXPECT_EQ(Tracks(t), (Ids{{1}}));
+    EXPECT_EQ(t.noFix, 2);
+}
+
 }  // namespace
 }  // namespace palux
