@@ -725,11 +725,14 @@ void MainWindow::ShowStatus(const QString& text) {
 }
 
 void MainWindow::ShowStatusLine() {
+    // The countdown goes first: it changes every second and the line is
+    // short; the tool tip holds the whole line.
     QString line = statusMessage_;
-    if (!passCountdown_.isEmpty()) line = line.isEmpty() ? passCountdown_ : line + QStringLiteral("; ") + passCountdown_;
+    if (!passCountdown_.isEmpty()) line = line.isEmpty() ? passCountdown_ : passCountdown_ + QStringLiteral("; ") + line;
     if (line == text4_->text()) return;
     text4_->setText(line);
     text4_->setCursorPosition(0);
+    text4_->setToolTip(passCountdown_.isEmpty() ? QString() : line);
 }
 
 void MainWindow::UpdatePassCountdown() {

@@ -160,8 +160,8 @@ private:
     // when the view was following it).
     void RefreshAfterPaste();
     void ShowStatus(const QString& text);
-    // The status line: the last message, and the countdown to the next
-    // pass while the session watches passes.
+    // The status line: the countdown to the next pass while the session
+    // watches passes, then the last message.
     void ShowStatusLine();
     // Finds the countdown again (every second while passes are watched).
     void UpdatePassCountdown();

@@ -218,7 +218,7 @@ void MapWindowTest::tleFromConfIni() {
 }
 
 // With an element set and a station, the status line counts down to the next
-// pass of the chosen spacecraft, after the last message, as the clock runs;
+// pass of the chosen spacecraft, before the last message, as the clock runs;
 // a set loaded on the map becomes the one counted down to.
 void MapWindowTest::passCountdownOnTheStatusLine() {
     const QString sets = QStringLiteral(PALUX_ORBIT_TEST_DATA "/palux.tle");
@@ -238,13 +238,15 @@ void MapWindowTest::passCountdownOnTheStatusLine() {
     now += 125.0;
     QTRY_COMPARE_WITH_TIMEOUT(Ui(*w).Text4()->text(), expected(99901, "PALUX-1"), 3000);
 
-    // The other spacecraft has a set of its own; a message keeps the countdown after it.
+    // The other spacecraft has a set of its own; a message follows the countdown.
     QVERIFY(session_->Open({Log("pass.kss", 3)}));
     Ui(*w).Check2()->click();
-    QTRY_VERIFY(Ui(*w).Text4()->text().endsWith(expected(99902, "PALUX-2")));
+    QTRY_VERIFY(Ui(*w).Text4()->text().startsWith(expected(99902, "PALUX-2") + "; "));
     Ui(*w).WriteTLMFile()->trigger();
     const QString line = Ui(*w).Text4()->text();
-    QVERIFY2(line.endsWith("; " + expected(99902, "PALUX-2")) && !line.startsWith("Next pass"), qPrintable(line));
+    QVERIFY2(line.startsWith(expected(99902, "PALUX-2") + "; ") && line.size() > expected(99902, "PALUX-2").size() + 2,
+             qPrintable(line));
+    QCOMPARE(Ui(*w).Text4()->toolTip(), line);
 
     // A file of one set loaded on the map: its set is counted down to.
     QFile one(dir_->filePath("one.tle"));
@@ -257,7 +259,7 @@ void MapWindowTest::passCountdownOnTheStatusLine() {
     QCOMPARE(Ui(*w).Map()->CurrentTle()->norad, 99902);
     QVERIFY(!Ui(*w).Map()->LoadTle(one.fileName()));
     QCOMPARE(session_->SpacecraftTle()->norad, 99901);
-    QTRY_VERIFY(Ui(*w).Text4()->text().endsWith(expected(99901, "PALUX-2")));
+    QTRY_VERIFY(Ui(*w).Text4()->text().startsWith(expected(99901, "PALUX-2")));
 }
 
 void MapWindowTest::withoutPictureDrawsGraticule() {
