@@ -13,6 +13,7 @@
 #include <qcustomplot.h>
 
 #include "app/main_window.h"
+#include "xvfb_checks.h"
 #include "xvfb_window.h"
 #include "chart/series_chart.h"
 #include "presentation/qcp_chart.h"
@@ -23,12 +24,7 @@ using palux::test::Ui;
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const QString& what) {
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", qPrintable(what));
-    if (!ok) ++failures;
-}
+using palux::test::Check;
 
 constexpr int kSolarPlusX = 74;
 constexpr int kSolarMinusX = 75;
@@ -75,7 +71,7 @@ int main(int argc, char** argv) {
         // Let the chart draw before the picture is taken.
         QTest::qWait(500);
         Inspect(w, session, png);
-        return failures == 0 ? 0 : 1;
+        return palux::test::CheckFailures() == 0 ? 0 : 1;
     });
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");
     return result;

@@ -30,18 +30,14 @@
 #include "map/map_window.h"
 #include "session/session.h"
 #include "window_controls.h"
+#include "xvfb_checks.h"
 #include "xvfb_window.h"
 
 using palux::test::Ui;
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const QString& what) {
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", qPrintable(what));
-    if (!ok) ++failures;
-}
+using palux::test::Check;
 
 QString RectText(const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
@@ -142,7 +138,7 @@ int main(int argc, char** argv) {
     const QString prefix = QString::fromLocal8Bit(argv[2]);
     const int result = palux::test::RunWithLogShown(argv[0], argv[1], 500, [&](palux::MainWindow& w, palux::Session&) {
         Inspect(w, prefix);
-        return failures == 0 ? 0 : 1;
+        return palux::test::CheckFailures() == 0 ? 0 : 1;
     });
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "FAILED");
     return result;

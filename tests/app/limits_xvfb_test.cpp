@@ -21,18 +21,14 @@
 #include "limits_view/limits_window.h"
 #include "session/session.h"
 #include "window_controls.h"
+#include "xvfb_checks.h"
 #include "xvfb_window.h"
 
 using palux::test::Ui;
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const QString& what) {
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", qPrintable(what));
-    if (!ok) ++failures;
-}
+using palux::test::Check;
 
 void Save(const QWidget& w, const QString& png) {
     if (png.isEmpty()) return;
@@ -87,7 +83,7 @@ int main(int argc, char** argv) {
     const QString limitsPng = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     const int result = palux::test::RunWithLogShown(argv[0], argv[1], 0, [&](palux::MainWindow& w, palux::Session& s) {
         const int driven = Drive(w, s, limits, windowPng, limitsPng);
-        return failures == 0 && driven == 0 ? 0 : 1;
+        return palux::test::CheckFailures() == 0 && driven == 0 ? 0 : 1;
     });
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");
     return result;

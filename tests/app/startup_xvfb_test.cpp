@@ -22,6 +22,7 @@
 #include "decoding/decoder_state.h"
 #include "presentation/qcp_chart.h"
 #include "readers/kiss_reader.h"
+#include "xvfb_checks.h"
 #include "xvfb_window.h"
 #include "session/session.h"
 #include "window_controls.h"
@@ -30,12 +31,7 @@ using palux::test::Ui;
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const QString& what) {
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", qPrintable(what));
-    if (!ok) ++failures;
-}
+using palux::test::Check;
 
 // The records the reader finds in the log on its own, without the window.
 int RecordsIn(const QString& log) {
@@ -77,7 +73,7 @@ int main(int argc, char** argv) {
     // Let the chart draw before the picture is taken.
     const int result = palux::test::RunWithLogShown(argv[0], argv[1], 300, [&](palux::MainWindow& w, palux::Session& session) {
         Inspect(w, session, log, png, expected);
-        return failures == 0 ? 0 : 1;
+        return palux::test::CheckFailures() == 0 ? 0 : 1;
     });
     std::fprintf(stderr, "%s\n", result == 0 ? "all passed" : "failed");
     return result;

@@ -13,17 +13,6 @@
 #include "app/run_decoder.h"
 
 namespace palux::test {
-namespace {
-
-int failures = 0;
-
-}  // namespace
-
-void Check(bool ok, const QString& what) {
-    std::fprintf(stderr, "%s: %s\n", ok ? "PASS" : "FAIL", qPrintable(what));
-    if (!ok) ++failures;
-}
-
 int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&, Session&)>& drive,
                     const std::function<void(MainWindow&, Session&, const QString&)>& inspect, int settleMs) {
     if (argc < 2) {
@@ -46,7 +35,7 @@ int RunProgramOnLog(int argc, char** argv, const std::function<void(MainWindow&,
             drive(w, session);
             QTimer::singleShot(settleMs, &w, [&w, &session, png, inspect] {
                 inspect(w, session, png);
-                QCoreApplication::exit(failures == 0 ? 0 : 1);
+                QCoreApplication::exit(CheckFailures() == 0 ? 0 : 1);
             });
         });
         poll->start(100);

@@ -4,15 +4,14 @@
 
 #include <QString>
 
+#include "xvfb_checks.h"
+
 namespace palux {
 class MainWindow;
 class Session;
 }
 
 namespace palux::test {
-
-// Prints PASS or FAIL with `what`, and counts the failures.
-void Check(bool ok, const QString& what);
 
 // Starts the program as main() does, with the log of argv[1] on its command
 // line (argv: TEST LOG [PNG]). Once the window is shown and holds records,
