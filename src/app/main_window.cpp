@@ -771,7 +771,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == mapWindow_ && event->type() == QEvent::Close) mapGeometry_ = mapWindow_->saveGeometry();
+    // The type first: the map window being destroyed sends events while its
+    // pointer can no longer be read as a MapWindow.
+    if (event->type() == QEvent::Close && watched == mapWindow_) mapGeometry_ = mapWindow_->saveGeometry();
     if (watched == text3_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::Show)) {
         MaterializeHexLog();
     }
