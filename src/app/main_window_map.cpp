@@ -13,7 +13,8 @@ void MainWindow::OnMap() {
         mapWindow_ = new MapWindow(earthImagePaths_, this);
         mapWindow_->setAttribute(Qt::WA_DeleteOnClose);
         mapWindow_->SetNumberLocale(Forms().numbers);
-        mapWindow_->SetStation(choices_.Station);
+        mapWindow_->SetStation(choices_.Station, session_.Settings().stationHeightM.value_or(0.0));
+        mapWindow_->SetClock(clock_);
         const std::string_view name = SpacecraftName(session_.Spacecraft());
         mapWindow_->SetSpacecraftName(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         // The session's set of the chosen spacecraft (conf.ini's TLE_PATH);

@@ -103,8 +103,9 @@ void MapWindow::Follow(const RecordStore& store, int record) {
     view_->SetHighlight(record);
 }
 
-void MapWindow::SetStation(std::optional<GeoPoint> station) {
+void MapWindow::SetStation(std::optional<GeoPoint> station, double heightM) {
     station_ = station;
+    stationHeightM_ = heightM;
     view_->SetStation(station);
     UpdatePasses();
     Tick();
@@ -180,7 +181,7 @@ void MapWindow::UpdatePasses() {
     if (!sgp4_ || !station_) return;
     const double now = clock_();
     passesFrom_ = now;
-    passes_ = FindPasses(*sgp4_, MakeStation({station_->latDeg, station_->lonDeg, 0.0}),
+    passes_ = FindPasses(*sgp4_, MakeStation({station_->latDeg, station_->lonDeg, stationHeightM_}),
                          {now, now + kPassesListHours * 3600.0, 0.0});
     for (const Pass& p : passes_) passesList_->addItem(PassListText(p, locale_));
     if (passes_.empty()) passesList_->addItem(QStringLiteral("No pass in the next %1 hours").arg(kPassesListHours));

@@ -52,7 +52,8 @@ public:
     // Shows the store's records, reading them again when the store changed
     // since the last call, and highlights `record` (0: none).
     void Follow(const RecordStore& store, int record);
-    void SetStation(std::optional<GeoPoint> station);
+    // The station's place, and its height above the ellipsoid for the passes.
+    void SetStation(std::optional<GeoPoint> station, double heightM = 0.0);
     void SetNumberLocale(const QLocale& locale);
 
     // Reads an element set file and shows the set named like the
@@ -98,6 +99,7 @@ private:
     std::optional<Tle> tle_;
     std::optional<Sgp4> sgp4_;
     std::optional<GeoPoint> station_;
+    double stationHeightM_ = 0.0;
     std::vector<Pass> passes_;
     double passesFrom_ = 0.0;
     std::optional<ResidualReport> residuals_;

@@ -223,13 +223,14 @@ void MapWindowTest::tleFromConfIni() {
 void MapWindowTest::passCountdownOnTheStatusLine() {
     const QString sets = QStringLiteral(PALUX_ORBIT_TEST_DATA "/palux.tle");
     double now = 1796565600.0;  // 2026-12-06 14:00 UTC, near the sets' epochs
-    auto w = NewWindow("TLE_PATH=" + QFile::encodeName(sets) + "\r\nSTATION_LAT=48.15\r\nSTATION_LON=11.57\r\n",
+    auto w = NewWindow("TLE_PATH=" + QFile::encodeName(sets) +
+                           "\r\nSTATION_LAT=48.15\r\nSTATION_LON=11.57\r\nSTATION_HEIGHT_M=2500\r\n",
                        [&now] { return now; });
     const auto expected = [&now, &sets](int norad, const QString& name) {
         const palux::TleReadResult read = palux::ReadTleFile(QFile::encodeName(sets).toStdString());
         const palux::Sgp4 sgp4(*palux::FindTleByNorad(read.sets, norad));
         return palux::NextPassText(
-            name, palux::FindPasses(sgp4, palux::MakeStation({48.15, 11.57, 0.0}), {now, now + 48 * 3600.0, 0.0}),
+            name, palux::FindPasses(sgp4, palux::MakeStation({48.15, 11.57, 2500.0}), {now, now + 48 * 3600.0, 0.0}),
             now);
     };
     QVERIFY(expected(99901, "PALUX-1").startsWith("Next pass of PALUX-1 in "));
@@ -257,6 +258,8 @@ void MapWindowTest::passCountdownOnTheStatusLine() {
     one.close();
     Ui(*w).MnuMap()->trigger();
     QCOMPARE(Ui(*w).Map()->CurrentTle()->norad, 99902);
+    // The map counts down from the same station and clock.
+    QCOMPARE(Ui(*w).Map()->NextPass()->text(), expected(99902, "PALUX-2"));
     QVERIFY(!Ui(*w).Map()->LoadTle(one.fileName()));
     QCOMPARE(session_->SpacecraftTle()->norad, 99901);
     QTRY_VERIFY(Ui(*w).Text4()->text().startsWith(expected(99901, "PALUX-2")));
