@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "config/app_settings.h"
 #include "palux_version.h"
 #include "paths/local_path.h"
 
@@ -58,6 +59,15 @@ InfoRequest InfoAsked(int argc, char** argv) {
 }
 
 std::string DecoderHelpText() {
+    // The conf.ini paragraph is the one every program's help has, with the
+    // keys the window takes.
+    const QString confIni = ConfIniHelp(
+        QStringLiteral("The window"),
+        {QStringLiteral("IMAGE_PATH"), QStringLiteral("SCREENSHOT"), QStringLiteral("STATION_LAT"),
+         QStringLiteral("STATION_LON"), QStringLiteral("STATION_HEIGHT_M"), QStringLiteral("LOG_PATH"),
+         QStringLiteral("STALE_MINUTES"), QStringLiteral("LIMITS_PALUX1"), QStringLiteral("LIMITS_PALUX2"),
+         QStringLiteral("TLE_PATH"), QStringLiteral("NORAD_ID_PALUX1"), QStringLiteral("NORAD_ID_PALUX2"),
+         QStringLiteral("CALLSIGN")});
     return "Usage: palux-decoder [options] [LOG...]\n"
            "Opens the window of the PALUX telemetry decoder. The KISS log files named\n"
            "(*.kss) are read at start as if chosen with File > Open.\n"
@@ -66,13 +76,9 @@ std::string DecoderHelpText() {
            "  -h, --help     show this help and exit\n"
            "  -v, --version  show the version and exit\n"
            "\n"
-           "Files:\n"
-           "  conf.ini beside the program, or else $XDG_CONFIG_HOME/palux-decoder/conf.ini\n"
-           "  (~/.config/palux-decoder/conf.ini). The window takes IMAGE_PATH (the folder of\n"
-           "  window pictures), SCREENSHOT=YES|NO (the \"S\" button), STATION_LAT and\n"
-           "  STATION_LON (the ground station on the map, decimal degrees), LOG_PATH (the\n"
-           "  folder of reception logs) and TLE_PATH (the orbit elements of the map).\n"
-           "\n"
+           "Files:\n" +
+           confIni.toStdString() +
+           "\n\n"
            "The window's own options of the Qt toolkit (-platform, -style, ...) are\n"
            "taken as well.\n";
 }
