@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include <QAction>
 #include <QApplication>
@@ -51,10 +50,6 @@ namespace palux {
 namespace {
 
 const QColor kStatusGrey(128, 128, 128);
-
-double SystemSeconds() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 const QColor kSelectedValue(255, 255, 192);  // light yellow
 const QColor kValueWhite = kFormWhite;
 const QColor kSpacecraftBlue(0, 0, 255);
@@ -547,7 +542,7 @@ void MainWindow::OnSpacecraftClicked() {
 void MainWindow::OnBarChartClicked() { PlotFieldAt(choices_.SelectedField); }
 
 void MainWindow::OnTimeAxisClicked() {
-    PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
+    PlotChartFields();
 }
 
 void MainWindow::OnMenuFileExit() { QCoreApplication::quit(); }
@@ -672,6 +667,10 @@ void MainWindow::PostLoadRefresh() {
     WriteCounter();
     ShowRecordAt(1);
     // The chosen field and the chart's fields stay, as the buttons show them.
+    PlotChartFields();
+}
+
+void MainWindow::PlotChartFields() {
     PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
 }
 
@@ -716,7 +715,7 @@ void MainWindow::RefreshAfterPaste() {
     }
     WriteCounter();
     ShowRecordAt(hscroll1_->value());
-    PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
+    PlotChartFields();
 }
 
 void MainWindow::ShowStatus(const QString& text) {

@@ -174,6 +174,9 @@ private:
     void ShowRecordAt(int n);
     // Plots field `index` over all records and names it in the chart frame.
     void PlotFieldAt(int index);
+    // Plots the chart's fields as the buttons show them: the chosen field
+    // and those added to it.
+    void PlotChartFields();
     void ClearRecordDisplay();
     void WriteCounter();
     void MaterializeHexLog();

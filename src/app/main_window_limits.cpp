@@ -49,7 +49,7 @@ void MainWindow::OnLimitsChanged() {
     seriesChart_->SetLimits(session_.Limits());
     if (Records().RecordCount > 0) {
         StyleValueBoxes();
-        PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
+        PlotChartFields();
     }
     RefreshLimitsView();
 }

@@ -88,7 +88,7 @@ void MainWindow::RefreshLive() {
         }
         WriteCounter();
         ShowRecordAt(hscroll1_->value());
-        PlotFieldAt(choices_.ChartFields.empty() ? choices_.SelectedField : choices_.ChartFields.front());
+        PlotChartFields();
     }
     ShowStatus(LiveStatusText());
 }

@@ -1,6 +1,5 @@
 #include "map/map_window.h"
 
-#include <chrono>
 #include <cmath>
 
 #include <QDateTime>
@@ -15,16 +14,13 @@
 #include <QVBoxLayout>
 
 #include "map/map_view.h"
+#include "map/orbit_overlay.h"
 
 namespace palux {
 
 namespace {
 
 constexpr int kTickMs = 5000;  // the spacecraft moves about 40 km in that time
-
-double SystemNow() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -45,7 +41,7 @@ QString MapSummaryText(const GroundTrack& track, const QLocale& locale, const Re
 }
 
 MapWindow::MapWindow(const QStringList& imagePaths, QWidget* parent)
-    : QWidget(parent, Qt::Window), clock_(SystemNow) {
+    : QWidget(parent, Qt::Window), clock_(SystemSeconds) {
     setObjectName(QStringLiteral("MapWindow"));
     setWindowTitle(QStringLiteral("Map"));
     view_ = new MapView(imagePaths, this);

@@ -1,5 +1,6 @@
 #include "map/orbit_overlay.h"
 
+#include <chrono>
 #include <cmath>
 
 #include <QDateTime>
@@ -22,6 +23,10 @@ OrbitOverlay MakeOrbitOverlay(const Sgp4& sgp4, double nowUnix) {
         o.footprint = SmallCircle(*o.now, HorizonCentralAngleDeg(std::max(track.front().place.heightM, 0.0)), 180);
     }
     return o;
+}
+
+double SystemSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 QString NextPassText(const QString& name, const std::vector<Pass>& passes, double now) {

@@ -28,6 +28,10 @@ struct OrbitOverlay {
 
 OrbitOverlay MakeOrbitOverlay(const Sgp4& sgp4, double nowUnix);
 
+// Seconds since 1970 UTC by the system clock: the clock of the map and of
+// the pass countdown unless a test gives another.
+double SystemSeconds();
+
 // "Next pass of PALUX-1 in 00:42:10, max 63°"; "PALUX-1 is up now, max 63°"
 // during a pass; empty without a pass ahead.
 QString NextPassText(const QString& name, const std::vector<Pass>& passes, double nowUnix);

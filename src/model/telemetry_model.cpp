@@ -155,6 +155,7 @@ void AddUp(KissReadSummary& total, const KissReadSummary& s) {
     total.delimiters += s.delimiters;
     total.escapes += s.escapes;
     total.frameBytes += s.frameBytes;
+    total.unreadable += s.unreadable;
     if (s.error) total.error = s.error;
 }
 

@@ -103,6 +103,7 @@ void Session::Configure(const AppSettings& settings, const QString& programFolde
         }
     }
     UseTles(std::move(sets));
+    LoadLimitsOfSpacecraft();
 }
 
 void Session::UseTles(std::vector<Tle> sets) {
@@ -120,7 +121,6 @@ void Session::ChooseSpacecraftTle() {
     }
     passWatch_.Set(chosen != nullptr ? std::optional<Tle>(*chosen) : std::nullopt, station);
     emit passesChanged();
-    LoadLimitsOfSpacecraft();
 }
 
 LinkSettings Session::LastLink() const {
