@@ -12,86 +12,24 @@
 #include <numeric>
 
 #include "beacon_fixture.h"
-#include "mklog/log_generator.h"
+#include "network_frames.h"
 #include "readers/kiss_parser.h"
-#include "readers/kiss_writer.h"
 
 namespace palux::test {
 namespace {
 
-// One frame as the network keeps it: the time text and the AX.25 bytes
-// (a KISS data frame's bytes after its command byte).
-struct NetFrame {
-    std::string time;  // "YYYY-MM-DD HH:MM:SS[.zzz]"
-    Bytes bytes;
-};
-
-// Takes every data frame of a KISS log with the time of the timestamp frame before it.
-class FrameCollector : public FrameObserver {
-public:
-    void BeforeFrame(std::span<const std::uint8_t> frame, bool) override {
-        if (frame.empty()) return;
-        if (frame[0] == kTimestampCommand) {
-            time.assign(frame.begin() + 1, frame.end());
-        } else {
-            frames.push_back({time, Bytes(frame.begin() + 1, frame.end())});
-        }
-    }
-    void FrameDropped(const Error&) override {}
-    std::string time;
-    std::vector<NetFrame> frames;
-};
-
 // The frames of a generated log, oldest first: beacons of both spacecraft
 // and some frames that are not beacons, each after its own timestamp frame.
-std::vector<NetFrame> GeneratedFrames(long beacons = 40) {
-    LogOptions options;
-    options.seed = 21;
-    options.beacons = beacons;
-    options.spacecraft = SpacecraftChoice::Both;
-    options.timestampShare = 1.0;
-    options.otherFrames = 0.1;
-    const GeneratedLog log = GenerateLog(options);
-    auto state = NewState();
-    NullReaderHost host;
-    FrameCollector collector;
-    KissParser parser(*state, host, {OverlongFrames::Stop, &collector});
-    parser.Feed(log.bytes);
-    parser.Finish();
-    return collector.frames;
-}
+std::vector<NetFrame> GeneratedFrames(long beacons = 40) { return GeneratedNetFrames(beacons); }
 
 std::string Hex(const Bytes& bytes, bool lower = false) {
-    std::string out;
-    for (const std::uint8_t b : bytes) {
-        const auto h = HexByte(b);
-        out += h[0];
-        out += h[1];
-    }
+    std::string out = HexText(bytes);
     if (lower) std::transform(out.begin(), out.end(), out.begin(), [](char c) { return std::tolower(c); });
     return out;
 }
 
-// "2016-10-05 17:49:30.125" as the API writes it: "2016-10-05T17:49:30.125Z".
-std::string IsoTime(std::string time) {
-    time[10] = 'T';
-    return time + "Z";
-}
-
 // Seconds only, as the export writes it.
 std::string ExportTime(const std::string& time) { return time.substr(0, 19); }
-
-// The KISS log our own reception log writes for these frames.
-Bytes KissLog(const std::vector<NetFrame>& frames) {
-    Bytes out;
-    for (const NetFrame& f : frames) {
-        AppendKissFrame(out, TimestampFrame(f.time));
-        Bytes data{0};
-        data.insert(data.end(), f.bytes.begin(), f.bytes.end());
-        AppendKissFrame(out, data);
-    }
-    return out;
-}
 
 std::string ExportText(const std::vector<NetFrame>& frames) {
     std::string out;
@@ -101,7 +39,7 @@ std::string ExportText(const std::vector<NetFrame>& frames) {
 
 std::string Result(const NetFrame& f, int station) {
     return R"({"sat_id":"XYZ","norad_cat_id":99999,"frame":")" + Hex(f.bytes) + R"(","timestamp":")" +
-           IsoTime(f.time) + R"(","observer":"DL0ABC-JN58","station_id":)" + std::to_string(station) +
+           ApiTime(f.time) + R"(","observer":"DL0ABC-JN58","station_id":)" + std::to_string(station) +
            R"(,"app_source":"network","transmitter":null,"decoded":{"a":[1,2.5e3,true]}})";
 }
 
@@ -211,7 +149,7 @@ class SameAsKiss : public ::testing::TestWithParam<SameAsKissCase> {};
 TEST_P(SameAsKiss, EachFrameDecodesAsInAKissLog) {
     const auto& c = GetParam();
     for (const std::uint8_t spacecraft : {kSpacecraftJ, kSpacecraftK}) {
-        const ReadOutcome kiss = ReadKiss(KissLog(c.asKiss), spacecraft);
+        const ReadOutcome kiss = ReadKiss(ReceptionLogBytes(c.asKiss), spacecraft);
         ASSERT_GT(kiss.summary.beaconsDecoded, 5);
         ExpectSameRead(ReadNetwork(c.file, spacecraft), kiss);
     }
@@ -224,14 +162,14 @@ TEST(NetworkFiles, EqualTimesKeepTheirFileOrder) {
     auto frames = WholeSeconds(GeneratedFrames(12));
     for (NetFrame& f : frames) f.time = "2026-06-01 08:00:13";
     // Frames of equal time keep the file's order...
-    const ReadOutcome kiss = ReadKiss(KissLog(frames));
+    const ReadOutcome kiss = ReadKiss(ReceptionLogBytes(frames));
     ExpectSameRead(ReadNetwork(ExportText(frames)), kiss);
     ExpectSameRead(ReadNetwork(JsonArray(frames)), kiss);
     // ...read from its end when the file lists the newest first.
     auto newestFirst = frames;
     newestFirst.front().time = "2026-06-01 08:00:12";
     newestFirst.back().time = "2026-06-01 08:00:14";
-    ExpectSameRead(ReadNetwork(ExportText(Reversed(newestFirst))), ReadKiss(KissLog(newestFirst)));
+    ExpectSameRead(ReadNetwork(ExportText(Reversed(newestFirst))), ReadKiss(ReceptionLogBytes(newestFirst)));
 }
 
 // Unreadable lines and results are counted and named, and the rest is read.
@@ -391,7 +329,7 @@ TEST(NetworkFiles, LoadLogFileReadsEitherForm) {
     const auto frames = WholeSeconds(GeneratedFrames(20));
     const auto dir = std::filesystem::temp_directory_path() / ("palux-network-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const ReadOutcome kiss = ReadKiss(KissLog(frames));
+    const ReadOutcome kiss = ReadKiss(ReceptionLogBytes(frames));
     for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
              {"frames.txt", ExportText(Reversed(frames))}, {"page.kss", JsonArray(Reversed(frames))}}) {
         const std::string path = (dir / name).string();
@@ -403,7 +341,7 @@ TEST(NetworkFiles, LoadLogFileReadsEitherForm) {
     }
     // A KISS log by any name.
     const std::string path = (dir / "log.json").string();
-    const Bytes log = KissLog(frames);
+    const Bytes log = ReceptionLogBytes(frames);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(log.data()), long(log.size()));
     auto state = NewState();
     RecordingHost host;
