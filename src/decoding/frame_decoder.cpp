@@ -1,6 +1,8 @@
 #include "frame_decoder.h"
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "reception_time.h"
 #include "value_code.h"
@@ -32,20 +34,68 @@ double ApplyConversion(const FieldSpec& f, double v) {
     }
 }
 
-double DecodeField(const FrameBufferBytes& buffer, int index) {
-    const FieldSpec& f = kFieldTable[static_cast<std::size_t>(index)];
-    switch (f.conversion) {
-        case Conversion::RawDigit: return RawDigit(buffer, f.rawIndex);
-        case Conversion::RawByte: return RawByte(buffer, f.rawIndex);
-        default: break;
+namespace {
+
+// The conversion of field I, with its constants known when compiling.
+template <std::size_t I>
+inline double ConvertFieldAt(double v) {
+    constexpr FieldSpec f = kFieldTable[I];
+    if constexpr (f.conversion == Conversion::Mul) return f.constant * v;
+    if constexpr (f.conversion == Conversion::Div) return v / f.constant;
+    if constexpr (f.conversion == Conversion::RadToDeg) return RadToDeg(v);
+    if constexpr (f.conversion == Conversion::KelvinTemp) return KelvinTemp(v);
+    if constexpr (f.conversion == Conversion::SolarTemp) return SolarTemp(v);
+    return v;
+}
+
+// Field I of the frame in `raw` (buffer indices): DecodeValue for whole
+// parameters and the conversion, unrolled with the field's constants. The
+// same operations in the same order as DecodeValue, so the same result bit
+// for bit.
+template <std::size_t I>
+inline double DecodeFieldAt(const std::uint8_t* raw) {
+    constexpr FieldSpec f = kFieldTable[I];
+    if constexpr (f.conversion == Conversion::RawDigit) {
+        return static_cast<double>(static_cast<std::int16_t>(raw[f.rawIndex]) - 32);
+    } else if constexpr (f.conversion == Conversion::RawByte) {
+        return static_cast<double>(raw[f.rawIndex]);
+    } else {
+        constexpr double scale = kScales[I];
+        constexpr int first = f.offset + kPayloadOrigin;
+        double total = 0.0;
+        [&]<std::size_t... K>(std::index_sequence<K...>) {
+            ((total = total + (kPowersOf224[static_cast<std::size_t>(f.width) - 1 - K] *
+                               static_cast<double>(static_cast<std::int16_t>(raw[first + static_cast<int>(K)]) - 32)) *
+                                  scale),
+             ...);
+        }(std::make_index_sequence<static_cast<std::size_t>(f.width)>{});
+        return ConvertFieldAt<I>(total + f.min);
     }
-    return ApplyConversion(f, DecodeDigits(buffer, f.offset + kPayloadOrigin, f.width, f.min,
-                                           kScales[static_cast<std::size_t>(index)]));
+}
+
+using FieldDecoder = double (*)(const std::uint8_t* raw);
+
+constexpr std::array<FieldDecoder, kFieldCount> kFieldDecoders = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<FieldDecoder, kFieldCount>{&DecodeFieldAt<I>...};
+}(std::make_index_sequence<kFieldCount>{});
+
+// Every field of a whole frame, one after the other without a call or a
+// branch between them.
+void DecodeAllFields(const std::uint8_t* raw, std::array<double, kFieldCount>& values) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((values[I] = DecodeFieldAt<I>(raw)), ...);
+    }(std::make_index_sequence<kFieldCount>{});
+}
+
+}  // namespace
+
+double DecodeField(const FrameBufferBytes& buffer, int index) {
+    return kFieldDecoders[static_cast<std::size_t>(index)](buffer.data());
 }
 
 void DecodeValues(const FrameBufferBytes& buffer, int lastIndex, std::array<double, kFieldCount>& values) {
     if (lastIndex >= kWholeBeaconLength) {
-        for (int i = 0; i < kFieldCount; ++i) values[static_cast<std::size_t>(i)] = DecodeField(buffer, i);
+        DecodeAllFields(buffer.data(), values);
         return;
     }
     for (int i = 0; i < kFieldCount; ++i) {

@@ -28,8 +28,4 @@ double DecodeValue(const FrameBufferBytes& buffer, double offset, double n, doub
     return total + min;
 }
 
-double RadToDeg(double v) { return (180.0 * v) / 3.141592645; }
-
-double KelvinTemp(double v) { return (0.4888 * v) - 273.15; }
-
 }  // namespace palux

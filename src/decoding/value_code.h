@@ -45,17 +45,6 @@ inline double RawDigit(const FrameBufferBytes& buffer, int b) {
 // The byte at absolute buffer index b, 0..255.
 inline double RawByte(const FrameBufferBytes& buffer, int b) { return static_cast<double>(buffer(b)); }
 
-// DecodeValue for whole parameters, with the scale already computed: the
-// same operations in the same order, so the same result bit for bit. Inline:
-// it runs for most fields of every beacon.
-inline double DecodeDigits(const FrameBufferBytes& buffer, int firstIndex, int n, double min, double scale) {
-    double total = 0.0;
-    for (int i = 0; i < n; ++i) {
-        total = total + (kPowersOf224[static_cast<std::size_t>(n - 1 - i)] * RawDigit(buffer, firstIndex + i)) * scale;
-    }
-    return total + min;
-}
-
 // Solar panel temperature from its 10-bit reading.
 inline double SolarTemp(double x) {
     if (x < 512.0) return 0.25 * x;
@@ -63,9 +52,9 @@ inline double SolarTemp(double x) {
 }
 
 // 180 * v / 3.141592645 (the beacon format's constant, not pi).
-double RadToDeg(double v);
+inline double RadToDeg(double v) { return (180.0 * v) / 3.141592645; }
 
 // 0.4888 * v - 273.15.
-double KelvinTemp(double v);
+inline double KelvinTemp(double v) { return (0.4888 * v) - 273.15; }
 
 }  // namespace palux

@@ -169,7 +169,8 @@ int TwoDecimalChars(double v, char separator, char* out) {
     // digits first cannot move x across that half (it moves x by at most
     // x * 5e-15), so rounding x directly gives the same hundredths. Values
     // near a half, large values and non-finite values take the general path.
-    const double x = std::fabs(v) * 100.0;
+    const double magnitude = std::fabs(v);
+    const double x = magnitude * 100.0;
     if (x < 1e12) {
         const auto whole = static_cast<std::int64_t>(x);  // x >= 0: the floor
         const double fraction = x - static_cast<double>(whole);
@@ -177,6 +178,10 @@ int TwoDecimalChars(double v, char separator, char* out) {
             const auto hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
             return WriteHundredths(v < 0 && hundredths != 0, hundredths, separator, out);
         }
+    } else if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        // A whole number of at most 15 digits (such as a GPS time) is its
+        // own 15-digit form: no rounding to do.
+        return WriteHundredths(v < 0, static_cast<std::uint64_t>(magnitude) * 100, separator, out);
     }
     return ExactTwoDecimalChars(v, separator, out);
 }

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace palux {
@@ -117,14 +119,25 @@ double ThroughValueCode(const FrameBufferBytes& b, const FieldSpec& f) {
     return ApplyConversion(f, DecodeValue(b, f.offset, f.width, f.min, f.max));
 }
 
+// Both paths: field by field (short frames) and a whole frame at once.
 TEST(DecodeField, SameAsTheValueCodeForEveryFieldAndByte) {
-    for (int seed = 0; seed < 256; seed += 17) {
+    std::mt19937 random(20161005);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int frame = 0; frame < 2000; ++frame) {
         FrameBufferBytes b;
-        for (int i = 1; i <= kFrameBufferSize; ++i) b(i) = static_cast<std::uint8_t>((seed + i * 31) % 256);
+        for (int i = 1; i <= kFrameBufferSize; ++i) {
+            // Patterned frames first (every byte value at every place), then random ones.
+            b(i) = static_cast<std::uint8_t>(frame < 256 ? (frame + i * 31) % 256 : byte(random));
+        }
+        std::array<double, kFieldCount> whole{};
+        DecodeValues(b, kWholeBeaconLength, whole);
         for (int i = 0; i < kFieldCount; ++i) {
-            const FieldSpec& f = kFieldTable[i];
-            if (f.IsRaw()) continue;
-            EXPECT_EQ(DecodeField(b, i), ThroughValueCode(b, f)) << "field " << i;
+            const FieldSpec& f = kFieldTable[static_cast<std::size_t>(i)];
+            const double expected = f.conversion == Conversion::RawDigit ? RawDigit(b, f.rawIndex)
+                                    : f.conversion == Conversion::RawByte ? RawByte(b, f.rawIndex)
+                                                                          : ThroughValueCode(b, f);
+            ASSERT_EQ(DecodeField(b, i), expected) << "field " << i << ", frame " << frame;
+            ASSERT_EQ(whole[static_cast<std::size_t>(i)], expected) << "field " << i << ", frame " << frame;
         }
     }
 }

@@ -129,6 +129,12 @@ std::vector<double> ManyValues() {
         values.push_back(k / 1000.0);
         values.push_back(k / 102.4);
     }
+    // Whole numbers of 13 to 16 digits (GPS times) take a path of their own.
+    std::uniform_real_distribution<double> wholeRange(1e12, 2e15);
+    for (int k = 0; k < 20000; ++k) {
+        const double whole = std::floor(wholeRange(random));
+        values.insert(values.end(), {whole, -whole, whole + 0.5, whole + 0.25});
+    }
     for (double edge : {0.005, 0.5, 1e10, 5e10, 1e11, 1e12, 1e13, 1e14, 1e15}) {
         for (double center : {edge, edge + 0.005, edge - 0.005}) {
             double up = center;
