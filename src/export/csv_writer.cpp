@@ -33,15 +33,25 @@ void AppendHeading(std::string& out, const std::array<QString, kFieldCount>& cap
     out += kLineEnd;
 }
 
+// Writes the Time text as CsvTimeCell gives it at `at`, which has room for
+// one byte more than the text; returns its end.
+char* PutTimeCell(char* at, const std::string& time) {
+    // A spreadsheet would take these as the start of a formula.
+    if (!time.empty() && (time[0] == '=' || time[0] == '+' || time[0] == '-' || time[0] == '@')) *at++ = '\'';
+    for (const char c : time) *at++ = c == ';' || c == '\r' || c == '\n' ? ' ' : c;
+    return at;
+}
+
 // Appends the Time text as CsvTimeCell gives it.
 void AppendTimeCell(std::string& out, const std::string& time) {
-    // A spreadsheet would take these as the start of a formula.
-    if (!time.empty() && (time[0] == '=' || time[0] == '+' || time[0] == '-' || time[0] == '@')) out += '\'';
     const std::size_t start = out.size();
-    out += time;
-    std::replace_if(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-                    [](char c) { return c == ';' || c == '\r' || c == '\n'; }, ' ');
+    out.resize(start + time.size() + 1);
+    out.resize(static_cast<std::size_t>(PutTimeCell(out.data() + start, time) - out.data()));
 }
+
+// Room for the value cells of one line: each cell and its ";", the first
+// ";" and the line end.
+constexpr std::size_t kValueCellsRoom = (kFieldCount - kFirstValueField) * (kTwoDecimalCharsCapacity + 1) + 3;
 
 }  // namespace
 
@@ -65,11 +75,20 @@ std::string CsvLineWriter::Heading(const std::array<QString, kFieldCount>& capti
     return out;
 }
 
+std::size_t CsvLineWriter::MaxLineSize(const TelemetryRecord& record) { return record.Time.size() + 1 + kValueCellsRoom; }
+
 void CsvLineWriter::AppendRecord(std::string& out, const TelemetryRecord& record) const {
     AppendTimeCell(out, record.Time);
     // The cells are made in one buffer and appended at once.
-    char cells[(kFieldCount - kFirstValueField) * (kTwoDecimalCharsCapacity + 1) + 3];
-    char* at = cells;
+    char cells[kValueCellsRoom];
+    out.append(cells, static_cast<std::size_t>(PutValueCells(cells, record) - cells));
+}
+
+char* CsvLineWriter::PutRecord(char* at, const TelemetryRecord& record) const {
+    return PutValueCells(PutTimeCell(at, record.Time), record);
+}
+
+char* CsvLineWriter::PutValueCells(char* at, const TelemetryRecord& record) const {
     *at++ = ';';
     for (int j = kFirstValueField; j < kFieldCount; ++j) {
         const double v = record.Value[static_cast<std::size_t>(j)];
@@ -81,7 +100,7 @@ void CsvLineWriter::AppendRecord(std::string& out, const TelemetryRecord& record
         std::memcpy(&bits, &v, sizeof bits);
         LastCell& last = last_[static_cast<std::size_t>(j)];
         if (last.length != 0 && last.bits == bits) {
-            std::memcpy(at, last.text, sizeof last.text);  // fixed size: the buffer has room
+            std::memcpy(at, last.text, sizeof last.text);  // fixed size: the room has it
             at += last.length;
         } else {
             const int length = TwoDecimalChars(v, separator_, at);
@@ -96,7 +115,7 @@ void CsvLineWriter::AppendRecord(std::string& out, const TelemetryRecord& record
     }
     *at++ = '\r';
     *at++ = '\n';
-    out.append(cells, static_cast<std::size_t>(at - cells));
+    return at;
 }
 
 std::string CsvBytes(const RecordStore& store, const std::array<QString, kFieldCount>& captions,

@@ -32,8 +32,16 @@ public:
     explicit CsvLineWriter(const RegionalSettings& settings);
     std::string Heading(const std::array<QString, kFieldCount>& captions) const;
     void AppendRecord(std::string& out, const TelemetryRecord& record) const;
+    // The same line written at `at`, which has room for MaxLineSize(record)
+    // bytes; returns the end of the line.
+    char* PutRecord(char* at, const TelemetryRecord& record) const;
+    static std::size_t MaxLineSize(const TelemetryRecord& record);
 
 private:
+    // The value cells after the Time cell, up to the line end, at `at`
+    // (room for kValueCellsRoom bytes).
+    char* PutValueCells(char* at, const TelemetryRecord& record) const;
+
     // Many fields keep their value from one record to the next (counters,
     // flags, times of the last contact): the cell of each field's last value
     // is remembered and copied when the value comes again. A cache only: the

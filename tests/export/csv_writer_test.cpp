@@ -95,6 +95,27 @@ TEST_F(CsvBytesTest, HeadingAndLinesOneByOneGiveTheSameBytes) {
     }
 }
 
+// Lines written in place (as palux-decode writes them) equal appended ones,
+// a Time that needs mending included.
+TEST_F(CsvBytesTest, LinesPutInPlaceEqualAppendedLines) {
+    Slot(1).Time = "=2016-10-05;17:49:30\r\n";
+    Slot(2).Time = "";
+    for (int n = 1; n <= 2; ++n) {
+        for (int i = 0; i < kFieldCount; ++i) Slot(n).Value[static_cast<std::size_t>(i)] = n * 1e12 - i * 0.125;
+    }
+    Slot(2).Value[50] = kNoValue;
+    const CsvLineWriter appending(QLocale(QLocale::German, QLocale::Germany));
+    const CsvLineWriter putting(QLocale(QLocale::German, QLocale::Germany));
+    for (int n = 1; n <= 2; ++n) {
+        std::string appended;
+        appending.AppendRecord(appended, Slot(n));
+        std::string room(CsvLineWriter::MaxLineSize(Slot(n)), '\0');
+        const char* end = putting.PutRecord(room.data(), Slot(n));
+        const char* begin = room.data();
+        EXPECT_EQ(std::string(begin, end), appended) << "record " << n;
+    }
+}
+
 TEST_F(CsvBytesTest, ValuesAsTwoDecimalTextInTheLocale) {
     Slot(1).Time = "2016-10-05 17:49:30";
     Slot(1).Value[3] = 3.14159;

@@ -241,7 +241,6 @@ private:
         Formatter(const RegionalSettings& settings, std::string_view spacecraft) : csv(settings), points(spacecraft) {}
         CsvLineWriter csv;
         LineProtocolWriter points;
-        std::string csvLine;
     };
     static constexpr std::size_t kCsvText = 0;
     static constexpr std::size_t kPointText = 1;
@@ -261,9 +260,8 @@ private:
     void Format(Formatter& f, const TelemetryRecord& record, const std::optional<std::int64_t>& time,
                 RecordBatches::Texts& texts) const {
         if (csv != nullptr) {
-            f.csvLine.clear();
-            f.csv.AppendRecord(f.csvLine, record);
-            texts[kCsvText].Append(f.csvLine);
+            BatchText& text = texts[kCsvText];
+            text.EndAt(f.csv.PutRecord(text.Room(CsvLineWriter::MaxLineSize(record)), record));
         }
         if (pointFile != nullptr && time) {
             BatchText& text = texts[kPointText];
