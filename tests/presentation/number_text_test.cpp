@@ -129,6 +129,12 @@ std::vector<double> ManyValues() {
         values.push_back(k / 1000.0);
         values.push_back(k / 102.4);
     }
+    // Every number of digits the fast path writes, 1 to 12, alike.
+    std::uniform_real_distribution<double> exponent(-3.0, 10.5);
+    for (int k = 0; k < 50000; ++k) {
+        const double v = std::pow(10.0, exponent(random));
+        values.insert(values.end(), {v, -v, std::round(v * 100) / 100});
+    }
     // Whole numbers of 13 to 16 digits (GPS times) take a path of their own.
     std::uniform_real_distribution<double> wholeRange(1e12, 2e15);
     for (int k = 0; k < 20000; ++k) {
