@@ -1,19 +1,13 @@
 #include "timeseries/influx_credentials.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "config/secret_file.h"
 
 namespace palux {
 namespace {
-
-constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -35,12 +29,6 @@ bool HasControl(std::string_view s) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
     }
     return false;
-}
-
-std::string Mode(mode_t mode) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-    return text;
 }
 
 }  // namespace
@@ -89,33 +77,9 @@ std::variant<InfluxCredentials, std::string> ParseInfluxCredentials(std::string_
 }
 
 std::variant<InfluxCredentials, std::string> LoadInfluxCredentials(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return "cannot read the credentials file " + path + ": " + std::strerror(errno);
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return "cannot read the credentials file " + path + ": " + std::strerror(errno);
-    if (!S_ISREG(st.st_mode)) return "the credentials file " + path + " is not a plain file";
-    if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
-        return "the credentials file " + path + " can be read by other users (mode " + Mode(st.st_mode) +
-               "); make it readable by its owner alone: chmod 600 " + path;
-    }
-    if (static_cast<std::size_t>(st.st_size) > kMaxFileBytes) {
-        return "the credentials file " + path + " is larger than 64 KiB";
-    }
-    std::string bytes(kMaxFileBytes + 1, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return "cannot read the credentials file " + path + ": " + std::strerror(errno);
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got > kMaxFileBytes) return "the credentials file " + path + " is larger than 64 KiB";
-    bytes.resize(got);
+    auto read = ReadSecretFile(path, "the credentials file");
+    if (auto* problem = std::get_if<std::string>(&read)) return *problem;
+    std::string& bytes = std::get<SecretFileBytes>(read).bytes;
     auto parsed = ParseInfluxCredentials(bytes);
     // The file's bytes are not kept beyond the parse.
     std::fill(bytes.begin(), bytes.end(), '\0');

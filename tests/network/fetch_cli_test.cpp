@@ -73,6 +73,11 @@ TEST(PaluxFetch, TakesTheTokenFromAFileOrTheEnvironmentOnly) {
     DbStandIn db;
     db.SetPages({""});
     std::ofstream(dir.path() / "token") << "  file-token-77  \nsecond line\n";
+    std::ofstream(dir.path() / "shared-token") << "shared-token-88\n";
+    std::filesystem::permissions(dir.path() / "token", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::permissions(dir.path() / "shared-token", std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_write |
+                                                                   std::filesystem::perms::group_read);
     const auto fromFile = Fetch({"--norad", "99999", "--server", db.Url().toStdString(), "--token-file", "token",
                                  "-o", "a.kss"},
                                 dir.path());
@@ -87,7 +92,12 @@ TEST(PaluxFetch, TakesTheTokenFromAFileOrTheEnvironmentOnly) {
     };
     const std::vector<Case> cases = {
         {{"--norad", "99999", "-o", "a.kss"}, "", "palux-fetch: no API key: set SATNOGS_DB_TOKEN or give --token-file FILE\n"},
-        {{"--norad", "99999", "--token-file", "missing", "-o", "a.kss"}, "", "palux-fetch: cannot read the token file missing\n"},
+        {{"--norad", "99999", "--token-file", "missing", "-o", "a.kss"}, "",
+         "palux-fetch: cannot read the token file missing: No such file or directory\n"},
+        // A file of secrets that others may read is refused, as the feeds' credentials files are.
+        {{"--norad", "99999", "--token-file", "shared-token", "-o", "a.kss"}, "",
+         "palux-fetch: the token file shared-token can be read by other users (mode 0640); make it readable by its "
+         "owner alone: chmod 600 shared-token\n"},
         {{"--norad", "99999", "--token", "x", "-o", "a.kss"}, "SATNOGS_DB_TOKEN=x", "palux-fetch: unknown option --token\n"},
         {{"-o", "a.kss"}, "SATNOGS_DB_TOKEN=x", "palux-fetch: --norad N is needed\n"},
         {{"--norad", "99999"}, "SATNOGS_DB_TOKEN=x", "palux-fetch: -o LOG.kss is needed\n"},
@@ -98,6 +108,7 @@ TEST(PaluxFetch, TakesTheTokenFromAFileOrTheEnvironmentOnly) {
         const auto run = Fetch(c.args, dir.path(), c.env);
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_EQ(run.err.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(run.err.find("token-88"), std::string::npos) << run.err;
     }
 }
 

@@ -1,14 +1,16 @@
 // palux-fetch: downloads the SatNOGS network's frames of one satellite into a KISS log.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <variant>
 
 #include <QCoreApplication>
 #include <QUrl>
 
 #include "common/tool_options.h"
+#include "config/secret_file.h"
 #include "fetch/fetch_archive.h"
 #include "fetch/fetch_options.h"
 #include "network/db_fetch.h"
@@ -22,16 +24,18 @@ void Line(const std::string& text) { std::fprintf(stderr, "palux-fetch: %s\n", t
 void Line(const QString& text) { Line(text.toStdString()); }
 
 // The API key: the first line of the token file, else SATNOGS_DB_TOKEN.
-// Its value is never printed.
+// Its value is never printed. The file is refused when other users may read
+// it, as every file of secrets the programs take.
 std::optional<QByteArray> Token(const palux::FetchOptions& options, std::string& error) {
     if (options.tokenFile) {
-        std::ifstream in(*options.tokenFile, std::ios::binary);
-        std::string line;
-        if (!in || !std::getline(in, line)) {
-            error = "cannot read the token file " + *options.tokenFile;
+        auto read = palux::ReadSecretFile(*options.tokenFile, "the token file");
+        if (auto* problem = std::get_if<std::string>(&read)) {
+            error = *problem;
             return std::nullopt;
         }
-        const QByteArray token = QByteArray::fromStdString(line).trimmed();
+        std::string& bytes = std::get<palux::SecretFileBytes>(read).bytes;
+        const QByteArray token = QByteArray::fromStdString(bytes.substr(0, bytes.find('\n'))).trimmed();
+        std::fill(bytes.begin(), bytes.end(), '\0');
         if (token.isEmpty()) {
             error = "the token file " + *options.tokenFile + " holds no API key on its first line";
             return std::nullopt;

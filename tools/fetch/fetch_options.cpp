@@ -17,9 +17,10 @@ CommandLineSpec FetchSpec() {
         "reception log: a timestamp frame with the reception time before each frame. Frames the log holds\n"
         "already (the same time and bytes) are not added again, so a daily run keeps one growing archive.\n"
         "The API key comes from the environment variable SATNOGS_DB_TOKEN, or from the first line of\n"
-        "--token-file FILE; it is never taken from the command line and never shown. A 429 answer is\n"
-        "waited out as its Retry-After says; network errors and 5xx answers are tried again after 1, 2, 4,\n"
-        "8 and 16 s. Progress goes to standard error, with a summary line at the end.",
+        "--token-file FILE, which must be readable by its owner alone (chmod 600 FILE); it is never taken\n"
+        "from the command line and never shown. A 429 answer is waited out as its Retry-After says;\n"
+        "network errors and 5xx answers are tried again after 1, 2, 4, 8 and 16 s. Progress goes to\n"
+        "standard error, with a summary line at the end.",
         {
             {"norad", "the satellite's NORAD catalogue number", "N"},
             {"from", "only frames received at or after this time (UTC: 2026-06-01 or 2026-06-01T08:00:00Z)",
