@@ -77,56 +77,11 @@ int WriteHundredthsByPairs(bool negative, std::uint64_t hundredths, char separat
     return (negative ? 1 : 0) + digits + 3;
 }
 
-// "0000" to "9999": each one's four characters as one word that holds them
-// in memory order on a little-endian machine.
-constexpr std::array<std::uint32_t, 10000> kDigitQuads = [] {
-    std::array<std::uint32_t, 10000> t{};
-    for (std::uint32_t n = 0; n < t.size(); ++n) {
-        const std::uint32_t d[4] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
-        for (int k = 0; k < 4; ++k) t[n] |= (0x30U + d[k]) << (8 * k);
-    }
-    return t;
-}();
-constexpr std::uint64_t kHundredMillion = 100000000;
-
-// The eight digits of n < 10^8, leading zeros included, as they lie in memory.
-std::uint64_t EightDigitText(std::uint64_t n) {
-    return kDigitQuads[n / 10000] | static_cast<std::uint64_t>(kDigitQuads[n % 10000]) << 32;
-}
-
-// WriteHundredthsByPairs for hundredths < 10^12 on a little-endian machine,
-// with fewer steps: the digits are looked up four at a time and stored
-// eight at a time, leading zeros shifted out. Stores up to 17 bytes.
-int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out) {
-    char* at = out;
-    *at = '-';
-    at += negative ? 1 : 0;
-    std::uint64_t lowText = 0;  // the last eight digits; the last two are the cents
-    if (hundredths >= kHundredMillion) {
-        const std::uint32_t top = kDigitQuads[hundredths / kHundredMillion];  // "0001" to "9999"
-        const int zeros = std::countr_zero(top - 0x30303030U) >> 3;           // at most 3
-        const std::uint32_t topDigits = top >> (8 * zeros);
-        std::memcpy(at, &topDigits, sizeof topDigits);
-        at += 4 - zeros;
-        lowText = EightDigitText(hundredths % kHundredMillion);
-        std::memcpy(at, &lowText, sizeof lowText);
-        at += 6;
-    } else {
-        lowText = EightDigitText(hundredths);
-        // Leading zeros of the whole part, keeping its last digit: at most 5.
-        const int zeros = std::countr_zero((lowText - 0x3030303030303030ULL) | (1ULL << 40)) >> 3;
-        const std::uint64_t whole = (lowText & 0xFFFFFFFFFFFFULL) >> (8 * zeros);
-        std::memcpy(at, &whole, sizeof whole);
-        at += 6 - zeros;
-    }
-    const std::uint32_t tail = static_cast<std::uint8_t>(separator) | static_cast<std::uint32_t>(lowText >> 48) << 8;
-    std::memcpy(at, &tail, sizeof tail);
-    return static_cast<int>(at + 3 - out);
-}
-
 int WriteHundredths(bool negative, std::uint64_t hundredths, char separator, char* out) {
     if constexpr (std::endian::native == std::endian::little) {
-        if (hundredths < 10000 * kHundredMillion) return WriteHundredthsByQuads(negative, hundredths, separator, out);
+        if (hundredths < 10000 * number_text_detail::kHundredMillion) {
+            return number_text_detail::WriteHundredthsByQuads(negative, hundredths, separator, out);
+        }
     }
     return WriteHundredthsByPairs(negative, hundredths, separator, out);
 }
@@ -218,11 +173,7 @@ QString TwoDecimalText(double v, const QLocale& locale) {
     return WithLocaleSeparator(buf, length, locale);
 }
 
-int TwoDecimalChars(double v, char separator, char* out) {
-    // Fast path: with x = |v| * 100 well away from a half, rounding to 15
-    // digits first cannot move x across that half (it moves x by at most
-    // x * 5e-15), so rounding x directly gives the same hundredths. Values
-    // near a half, large values and non-finite values take the general path.
+int TwoDecimalCharsSlowly(double v, char separator, char* out) {
     const double magnitude = std::fabs(v);
     const double x = magnitude * 100.0;
     if (x < 1e12) {

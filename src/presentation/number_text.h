@@ -1,5 +1,11 @@
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include <QLocale>
 #include <QString>
 
@@ -24,7 +30,82 @@ inline constexpr int kTwoDecimalCharsCapacity = 320;
 // The same into a byte buffer (ASCII digits, `separator` as the decimal
 // mark), for writers that must be fast. Returns the number of bytes written;
 // `out` must hold at least kTwoDecimalCharsCapacity bytes (32 are enough for
-// values below 1e25).
-int TwoDecimalChars(double v, char separator, char* out);
+// values below 1e25). Inline: writers call it for every number.
+inline int TwoDecimalChars(double v, char separator, char* out);
+
+// TwoDecimalChars for the values its inline part leaves: large ones, those
+// near a half, non-finite ones, and all on a big-endian machine.
+int TwoDecimalCharsSlowly(double v, char separator, char* out);
+
+namespace number_text_detail {
+
+// "0000" to "9999": each one's four characters as one word that holds them
+// in memory order on a little-endian machine.
+inline constexpr std::array<std::uint32_t, 10000> kDigitQuads = [] {
+    std::array<std::uint32_t, 10000> t{};
+    for (std::uint32_t n = 0; n < t.size(); ++n) {
+        const std::uint32_t d[4] = {n / 1000, n / 100 % 10, n / 10 % 10, n % 10};
+        for (int k = 0; k < 4; ++k) t[n] |= (0x30U + d[k]) << (8 * k);
+    }
+    return t;
+}();
+inline constexpr std::uint64_t kHundredMillion = 100000000;
+
+// The eight digits of n < 10^8, leading zeros included, as they lie in memory.
+inline std::uint64_t EightDigitText(std::uint64_t n) {
+    return kDigitQuads[n / 10000] | static_cast<std::uint64_t>(kDigitQuads[n % 10000]) << 32;
+}
+
+// Writes [-]hundredths/100 <separator> hundredths%100 for hundredths below
+// 10^12 on a little-endian machine: the digits are looked up four at a time
+// and stored eight at a time, leading zeros shifted out. Stores up to 17
+// bytes.
+inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out) {
+    char* at = out;
+    *at = '-';
+    at += negative ? 1 : 0;
+    std::uint64_t lowText = 0;  // the last eight digits; the last two are the cents
+    if (hundredths >= kHundredMillion) {
+        const std::uint32_t top = kDigitQuads[hundredths / kHundredMillion];  // "0001" to "9999"
+        const int zeros = std::countr_zero(top - 0x30303030U) >> 3;           // at most 3
+        const std::uint32_t topDigits = top >> (8 * zeros);
+        std::memcpy(at, &topDigits, sizeof topDigits);
+        at += 4 - zeros;
+        lowText = EightDigitText(hundredths % kHundredMillion);
+        std::memcpy(at, &lowText, sizeof lowText);
+        at += 6;
+    } else {
+        lowText = EightDigitText(hundredths);
+        // Leading zeros of the whole part, keeping its last digit: at most 5.
+        const int zeros = std::countr_zero((lowText - 0x3030303030303030ULL) | (1ULL << 40)) >> 3;
+        const std::uint64_t whole = (lowText & 0xFFFFFFFFFFFFULL) >> (8 * zeros);
+        std::memcpy(at, &whole, sizeof whole);
+        at += 6 - zeros;
+    }
+    const std::uint32_t tail = static_cast<std::uint8_t>(separator) | static_cast<std::uint32_t>(lowText >> 48) << 8;
+    std::memcpy(at, &tail, sizeof tail);
+    return static_cast<int>(at + 3 - out);
+}
+
+}  // namespace number_text_detail
+
+inline int TwoDecimalChars(double v, char separator, char* out) {
+    // Fast path: with x = |v| * 100 well away from a half, rounding to 15
+    // digits first cannot move x across that half (it moves x by at most
+    // x * 5e-15), so rounding x directly gives the same hundredths.
+    if constexpr (std::endian::native == std::endian::little) {
+        const double x = std::fabs(v) * 100.0;
+        if (x < 999999999999.0) {  // rounded up, still below 10^12
+            const auto whole = static_cast<std::int64_t>(x);  // x >= 0: the floor
+            const double fraction = x - static_cast<double>(whole);
+            if (std::fabs(fraction - 0.5) > x * 1e-13) {
+                const auto hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+                return number_text_detail::WriteHundredthsByQuads(v < 0 && hundredths != 0, hundredths, separator,
+                                                                  out);
+            }
+        }
+    }
+    return TwoDecimalCharsSlowly(v, separator, out);
+}
 
 }  // namespace palux
