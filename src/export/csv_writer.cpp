@@ -103,12 +103,9 @@ char* CsvLineWriter::PutValueCells(char* at, const TelemetryRecord& record) cons
             std::memcpy(at, last.text, sizeof last.text);  // fixed size: the room has it
             at += last.length;
         } else {
-            const int length = TwoDecimalChars(v, separator_, at);
-            if (length <= static_cast<int>(sizeof last.text)) {
-                last.bits = bits;
-                last.length = length;
-                std::memcpy(last.text, at, sizeof last.text);
-            }
+            const int length = TwoDecimalCharsTwice(v, separator_, at, last.text);
+            last.bits = bits;
+            last.length = length <= static_cast<int>(sizeof last.text) ? length : 0;
             at += length;
         }
         *at++ = ';';

@@ -60,31 +60,36 @@ inline std::uint64_t EightDigitText(std::uint64_t n) {
 // 10^12 on a little-endian machine: the digits are looked up four at a time
 // and stored eight at a time, leading zeros shifted out. Stores up to 17
 // bytes.
-inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out) {
-    char* at = out;
-    *at = '-';
-    at += negative ? 1 : 0;
+template <bool kTwice>
+inline int WriteHundredthsByQuadsTo(bool negative, std::uint64_t hundredths, char separator, char* out, char* copy) {
+    auto put = [&](std::ptrdiff_t at, auto word) {
+        std::memcpy(out + at, &word, sizeof word);
+        if constexpr (kTwice) std::memcpy(copy + at, &word, sizeof word);
+    };
+    put(0, '-');
+    std::ptrdiff_t at = negative ? 1 : 0;
     std::uint64_t lowText = 0;  // the last eight digits; the last two are the cents
     if (hundredths >= kHundredMillion) {
         const std::uint32_t top = kDigitQuads[hundredths / kHundredMillion];  // "0001" to "9999"
         const int zeros = std::countr_zero(top - 0x30303030U) >> 3;           // at most 3
-        const std::uint32_t topDigits = top >> (8 * zeros);
-        std::memcpy(at, &topDigits, sizeof topDigits);
+        put(at, static_cast<std::uint32_t>(top >> (8 * zeros)));
         at += 4 - zeros;
         lowText = EightDigitText(hundredths % kHundredMillion);
-        std::memcpy(at, &lowText, sizeof lowText);
+        put(at, lowText);
         at += 6;
     } else {
         lowText = EightDigitText(hundredths);
         // Leading zeros of the whole part, keeping its last digit: at most 5.
         const int zeros = std::countr_zero((lowText - 0x3030303030303030ULL) | (1ULL << 40)) >> 3;
-        const std::uint64_t whole = (lowText & 0xFFFFFFFFFFFFULL) >> (8 * zeros);
-        std::memcpy(at, &whole, sizeof whole);
+        put(at, static_cast<std::uint64_t>((lowText & 0xFFFFFFFFFFFFULL) >> (8 * zeros)));
         at += 6 - zeros;
     }
-    const std::uint32_t tail = static_cast<std::uint8_t>(separator) | static_cast<std::uint32_t>(lowText >> 48) << 8;
-    std::memcpy(at, &tail, sizeof tail);
-    return static_cast<int>(at + 3 - out);
+    put(at, static_cast<std::uint32_t>(static_cast<std::uint8_t>(separator) | static_cast<std::uint32_t>(lowText >> 48) << 8));
+    return static_cast<int>(at + 3);
+}
+
+inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out) {
+    return WriteHundredthsByQuadsTo<false>(negative, hundredths, separator, out, nullptr);
 }
 
 }  // namespace number_text_detail
@@ -106,6 +111,27 @@ inline int TwoDecimalChars(double v, char separator, char* out) {
         }
     }
     return TwoDecimalCharsSlowly(v, separator, out);
+}
+
+// The same, also writing the text at `copy` (32 bytes of room) when it is at
+// most 32 bytes long, for writers that keep texts to use again: writing the
+// text twice costs less than reading it back right after writing it.
+inline int TwoDecimalCharsTwice(double v, char separator, char* out, char* copy) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const double x = std::fabs(v) * 100.0;
+        if (x < 999999999999.0) {
+            const auto whole = static_cast<std::int64_t>(x);
+            const double fraction = x - static_cast<double>(whole);
+            if (std::fabs(fraction - 0.5) > x * 1e-13) {
+                const auto hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+                return number_text_detail::WriteHundredthsByQuadsTo<true>(v < 0 && hundredths != 0, hundredths,
+                                                                         separator, out, copy);
+            }
+        }
+    }
+    const int length = TwoDecimalCharsSlowly(v, separator, out);
+    if (length <= 32) std::memcpy(copy, out, static_cast<std::size_t>(length));
+    return length;
 }
 
 }  // namespace palux

@@ -157,11 +157,17 @@ std::vector<double> ManyValues() {
 
 TEST(TwoDecimalChars, SameAsTwoDecimalTextOnManyValues) {
     char buf[kTwoDecimalCharsCapacity];
+    char twice[kTwoDecimalCharsCapacity];
+    char copy[32];
     int mismatches = 0;
     for (double v : ManyValues()) {
         const std::string dot(buf, static_cast<std::size_t>(TwoDecimalChars(v, '.', buf)));
         const std::string comma(buf, static_cast<std::size_t>(TwoDecimalChars(v, ',', buf)));
-        if (dot != TwoDecimalText(v, kC).toStdString() || comma != TwoDecimalText(v, kGerman).toStdString()) {
+        // The writer that keeps a copy: both texts the same, the copy up to 32 bytes.
+        const auto length = static_cast<std::size_t>(TwoDecimalCharsTwice(v, ',', twice, copy));
+        const bool copied = length > sizeof copy || std::string(copy, length) == comma;
+        if (dot != TwoDecimalText(v, kC).toStdString() || comma != TwoDecimalText(v, kGerman).toStdString() ||
+            std::string(twice, length) != comma || !copied) {
             if (++mismatches <= 10) ADD_FAILURE() << "value " << std::hexfloat << v << ": " << dot;
         }
     }
