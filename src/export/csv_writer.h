@@ -10,6 +10,7 @@
 #include "decoding/field_table.h"
 #include "decoding/record_store.h"
 #include "export/write_result.h"
+#include "presentation/number_text.h"
 #include "presentation/regional_settings.h"
 
 namespace palux {
@@ -49,7 +50,7 @@ private:
     struct LastCell {
         std::uint64_t bits = 0;
         int length = 0;  // 0: nothing remembered
-        char text[32];
+        char text[kTwoDecimalCopyRoom];
     };
     char separator_;
     mutable std::array<LastCell, kFieldCount> last_{};

@@ -80,7 +80,7 @@ int WriteHundredthsByPairs(bool negative, std::uint64_t hundredths, char separat
 int WriteHundredths(bool negative, std::uint64_t hundredths, char separator, char* out) {
     if constexpr (std::endian::native == std::endian::little) {
         if (hundredths < 10000 * number_text_detail::kHundredMillion) {
-            return number_text_detail::WriteHundredthsByQuads(negative, hundredths, separator, out);
+            return number_text_detail::WriteHundredthsByQuads<false>(negative, hundredths, separator, out);
         }
     }
     return WriteHundredthsByPairs(negative, hundredths, separator, out);
@@ -174,16 +174,12 @@ QString TwoDecimalText(double v, const QLocale& locale) {
 }
 
 int TwoDecimalCharsSlowly(double v, char separator, char* out) {
+    std::uint64_t hundredths = 0;
+    if (number_text_detail::DirectHundredths(v, 1e12, hundredths)) {
+        return WriteHundredths(v < 0 && hundredths != 0, hundredths, separator, out);
+    }
     const double magnitude = std::fabs(v);
-    const double x = magnitude * 100.0;
-    if (x < 1e12) {
-        const auto whole = static_cast<std::int64_t>(x);  // x >= 0: the floor
-        const double fraction = x - static_cast<double>(whole);
-        if (std::fabs(fraction - 0.5) > x * 1e-13) {
-            const auto hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-            return WriteHundredths(v < 0 && hundredths != 0, hundredths, separator, out);
-        }
-    } else if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+    if (magnitude * 100.0 >= 1e12 && magnitude < 1e15 && magnitude == std::floor(magnitude)) {
         // A whole number of at most 15 digits (such as a GPS time) is its
         // own 15-digit form: no rounding to do.
         return WriteHundredths(v < 0, static_cast<std::uint64_t>(magnitude) * 100, separator, out);

@@ -37,7 +37,27 @@ inline int TwoDecimalChars(double v, char separator, char* out);
 // near a half, non-finite ones, and all on a big-endian machine.
 int TwoDecimalCharsSlowly(double v, char separator, char* out);
 
+// Room at `copy` for TwoDecimalCharsTwice.
+inline constexpr int kTwoDecimalCopyRoom = 32;
+
 namespace number_text_detail {
+
+// The hundredths of |v| when rounding x = |v| * 100 directly gives those of
+// its 15-digit form: x below `limit` and well away from a half (rounding to
+// 15 digits first moves x by at most x * 5e-15, so it cannot cross the
+// half). False for the rest, NaN included.
+inline bool DirectHundredths(double v, double limit, std::uint64_t& hundredths) {
+    const double x = std::fabs(v) * 100.0;
+    if (!(x < limit)) return false;
+    const auto whole = static_cast<std::int64_t>(x);  // x >= 0: the floor
+    const double fraction = x - static_cast<double>(whole);
+    if (!(std::fabs(fraction - 0.5) > x * 1e-13)) return false;
+    hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+// Below it, x rounds to hundredths below 10^12, which the quads write.
+inline constexpr double kQuadsLimit = 999999999999.0;
 
 // "0000" to "9999": each one's four characters as one word that holds them
 // in memory order on a little-endian machine.
@@ -57,11 +77,12 @@ inline std::uint64_t EightDigitText(std::uint64_t n) {
 }
 
 // Writes [-]hundredths/100 <separator> hundredths%100 for hundredths below
-// 10^12 on a little-endian machine: the digits are looked up four at a time
-// and stored eight at a time, leading zeros shifted out. Stores up to 17
-// bytes.
+// 10^12 on a little-endian machine, and with kTwice the same bytes at `copy`:
+// the digits are looked up four at a time and stored eight at a time,
+// leading zeros shifted out. Stores up to 17 bytes at each place.
 template <bool kTwice>
-inline int WriteHundredthsByQuadsTo(bool negative, std::uint64_t hundredths, char separator, char* out, char* copy) {
+inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out,
+                                  char* copy = nullptr) {
     auto put = [&](std::ptrdiff_t at, auto word) {
         std::memcpy(out + at, &word, sizeof word);
         if constexpr (kTwice) std::memcpy(copy + at, &word, sizeof word);
@@ -84,53 +105,38 @@ inline int WriteHundredthsByQuadsTo(bool negative, std::uint64_t hundredths, cha
         put(at, static_cast<std::uint64_t>((lowText & 0xFFFFFFFFFFFFULL) >> (8 * zeros)));
         at += 6 - zeros;
     }
-    put(at, static_cast<std::uint32_t>(static_cast<std::uint8_t>(separator) | static_cast<std::uint32_t>(lowText >> 48) << 8));
+    const auto cents = static_cast<std::uint32_t>(lowText >> 48);
+    put(at, static_cast<std::uint32_t>(static_cast<std::uint8_t>(separator) | cents << 8));
     return static_cast<int>(at + 3);
-}
-
-inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out) {
-    return WriteHundredthsByQuadsTo<false>(negative, hundredths, separator, out, nullptr);
 }
 
 }  // namespace number_text_detail
 
 inline int TwoDecimalChars(double v, char separator, char* out) {
-    // Fast path: with x = |v| * 100 well away from a half, rounding to 15
-    // digits first cannot move x across that half (it moves x by at most
-    // x * 5e-15), so rounding x directly gives the same hundredths.
     if constexpr (std::endian::native == std::endian::little) {
-        const double x = std::fabs(v) * 100.0;
-        if (x < 999999999999.0) {  // rounded up, still below 10^12
-            const auto whole = static_cast<std::int64_t>(x);  // x >= 0: the floor
-            const double fraction = x - static_cast<double>(whole);
-            if (std::fabs(fraction - 0.5) > x * 1e-13) {
-                const auto hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-                return number_text_detail::WriteHundredthsByQuads(v < 0 && hundredths != 0, hundredths, separator,
-                                                                  out);
-            }
+        std::uint64_t hundredths = 0;
+        if (number_text_detail::DirectHundredths(v, number_text_detail::kQuadsLimit, hundredths)) {
+            return number_text_detail::WriteHundredthsByQuads<false>(v < 0 && hundredths != 0, hundredths, separator,
+                                                                     out);
         }
     }
     return TwoDecimalCharsSlowly(v, separator, out);
 }
 
-// The same, also writing the text at `copy` (32 bytes of room) when it is at
-// most 32 bytes long, for writers that keep texts to use again: writing the
-// text twice costs less than reading it back right after writing it.
+// The same, also writing the text at `copy` (kTwoDecimalCopyRoom bytes of
+// room) when it is no longer than that, for writers that keep texts to use
+// again: writing a text twice costs less than reading it back right after
+// writing it.
 inline int TwoDecimalCharsTwice(double v, char separator, char* out, char* copy) {
     if constexpr (std::endian::native == std::endian::little) {
-        const double x = std::fabs(v) * 100.0;
-        if (x < 999999999999.0) {
-            const auto whole = static_cast<std::int64_t>(x);
-            const double fraction = x - static_cast<double>(whole);
-            if (std::fabs(fraction - 0.5) > x * 1e-13) {
-                const auto hundredths = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-                return number_text_detail::WriteHundredthsByQuadsTo<true>(v < 0 && hundredths != 0, hundredths,
-                                                                         separator, out, copy);
-            }
+        std::uint64_t hundredths = 0;
+        if (number_text_detail::DirectHundredths(v, number_text_detail::kQuadsLimit, hundredths)) {
+            return number_text_detail::WriteHundredthsByQuads<true>(v < 0 && hundredths != 0, hundredths, separator,
+                                                                    out, copy);
         }
     }
     const int length = TwoDecimalCharsSlowly(v, separator, out);
-    if (length <= 32) std::memcpy(copy, out, static_cast<std::size_t>(length));
+    if (length <= kTwoDecimalCopyRoom) std::memcpy(copy, out, static_cast<std::size_t>(length));
     return length;
 }
 
