@@ -1,9 +1,11 @@
 #include "export/streamed_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -70,6 +72,29 @@ bool StreamedFile::Open() {
 
 bool StreamedFile::Write(std::string_view bytes) {
     if (fd_ < 0) return false;
+    // Once a file grows long, its blocks are taken ahead of its bytes, a
+    // quarter of what it holds at a time: the system then finds each write's
+    // blocks ready, which costs it less processor time than taking them page
+    // by page. Commit cuts the file back to its bytes. Only a help: where the
+    // file system cannot do it, or the disk lacks room for the reserve, the
+    // bytes are written as they come.
+    constexpr std::uint64_t kReserveFrom = 8u << 20;
+    if (reserving_ && !temporary_.empty() && size_ + bytes.size() > reserved_ && size_ >= kReserveFrom) {
+        // Never past a limit of the file size (ulimit -f): a reserve beyond
+        // it would end the program, where its bytes alone may fit.
+        std::uint64_t until = size_ + bytes.size() + size_ / 4;
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            until = std::min<std::uint64_t>(until, limit.rlim_cur);
+        }
+        if (until > reserved_ &&
+            ::fallocate(fd_, 0, static_cast<off_t>(reserved_), static_cast<off_t>(until - reserved_)) == 0) {
+            reserved_ = until;
+        } else {
+            reserving_ = false;
+        }
+    }
+    size_ += bytes.size();
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -82,6 +107,7 @@ bool StreamedFile::Write(std::string_view bytes) {
 bool StreamedFile::Commit() {
     if (fd_ < 0) return false;
     const bool direct = temporary_.empty();
+    if (!direct && reserved_ > size_ && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return Fail(errno);
     if (!direct && ::fsync(fd_) != 0) return Fail(errno);
     const int fd = fd_;
     fd_ = -1;

@@ -46,6 +46,10 @@ private:
     std::string temporary_;  // empty when writing directly
     int fd_ = -1;
     std::string reason_;
+    // A long file's blocks are reserved ahead of its bytes (see Write).
+    std::uint64_t size_ = 0;
+    std::uint64_t reserved_ = 0;
+    bool reserving_ = true;
 };
 
 }  // namespace palux

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "export/atomic_file.h"
+#include "export/streamed_file.h"
 #include "export_test_support.h"
 #include "file_size_limit.h"
 
@@ -130,6 +131,31 @@ TEST_F(WriteFileAtomicallyTest, FailureWhileWritingKeepsTheOldFile) {
         EXPECT_EQ(result.reason, "File too large") << size;
         EXPECT_EQ(FileBytes(dir.filePath("beacon.csv")), "old contents") << size;
         EXPECT_EQ(Entries(dir), QStringList{"beacon.csv"}) << size;
+    }
+}
+
+// A long file written piece by piece, as palux-decode writes its archives
+// (the file system takes its blocks ahead of its bytes), holds its bytes and
+// no more once in place, and keeps no block beyond them; under a limit of
+// the file size it is still written while its bytes fit.
+TEST_F(WriteFileAtomicallyTest, LongFileWrittenInPiecesHoldsItsBytesAlone) {
+    std::string bytes;
+    for (int k = 0; bytes.size() < (24u << 20); ++k) bytes += std::to_string(k * 7919) + ";\r\n";
+    for (const bool limited : {false, true}) {
+        const auto size = static_cast<long>(bytes.size());
+        const FileSizeLimit limit(limited ? size + 4096 : RLIM_INFINITY);
+        StreamedFile file(Path("long.csv"));
+        ASSERT_TRUE(file.Open());
+        for (std::size_t at = 0; at < bytes.size(); at += 170001) {
+            ASSERT_TRUE(file.Write(std::string_view(bytes).substr(at, 170001))) << file.Reason();
+        }
+        ASSERT_TRUE(file.Commit()) << file.Reason();
+        struct stat info {};
+        ASSERT_EQ(stat(Path("long.csv").c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, size);
+        EXPECT_TRUE(FileBytes(dir.filePath("long.csv")) == bytes) << limited;  // no diff of 24 MB on failure
+        EXPECT_LT(info.st_blocks * 512, size + (1 << 20)) << "blocks kept past the end";
+        EXPECT_EQ(Entries(dir), QStringList{"long.csv"});
     }
 }
 
