@@ -140,7 +140,7 @@ TEST_F(WriteFileAtomicallyTest, FailureWhileWritingKeepsTheOldFile) {
 // the file size it is still written while its bytes fit.
 TEST_F(WriteFileAtomicallyTest, LongFileWrittenInPiecesHoldsItsBytesAlone) {
     std::string bytes;
-    for (int k = 0; bytes.size() < (24u << 20); ++k) bytes += std::to_string(k * 7919) + ";\r\n";
+    for (long long k = 0; bytes.size() < (24u << 20); ++k) bytes += std::to_string(k * 7919) + ";\r\n";
     for (const bool limited : {false, true}) {
         const auto size = static_cast<long>(bytes.size());
         const FileSizeLimit limit(limited ? size + 4096 : RLIM_INFINITY);
