@@ -1,5 +1,7 @@
 #include "influx_server.h"
 
+#include "server_process.h"
+
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -9,7 +11,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpServer>
-#include <QThread>
 #include <QUrlQuery>
 
 namespace palux::test {
@@ -70,22 +71,10 @@ InfluxServer::InfluxServer(bool authentication) {
 void InfluxServer::Start() { process_.start(kInfluxd, {"-config", config_}); }
 
 bool InfluxServer::WaitUntilUp() {
-    for (int k = 0; k < 300; ++k) {
-        if (process_.state() == QProcess::NotRunning) return false;
-        if (Http(net_, Url("/ping")).status == 204) return true;
-        QThread::msleep(100);
-    }
-    return false;
+    return test::WaitUntilServerAnswers(process_, [this] { return Http(net_, Url("/ping")).status == 204; });
 }
 
-void InfluxServer::Stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(15000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-}
+void InfluxServer::Stop() { test::StopServerProcess(process_); }
 
 QUrl InfluxServer::Url(const QString& path) const {
     QUrl url("http://127.0.0.1/");

@@ -1,5 +1,7 @@
 #include "victoria_server.h"
 
+#include "server_process.h"
+
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -8,7 +10,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QTcpServer>
-#include <QThread>
 #include <QUrlQuery>
 
 namespace palux::test {
@@ -52,22 +53,10 @@ void VictoriaServer::Start() {
 }
 
 bool VictoriaServer::WaitUntilUp() {
-    for (int k = 0; k < 300; ++k) {
-        if (process_.state() == QProcess::NotRunning) return false;
-        if (Get(net_, QUrl(QString::fromStdString(Url() + "/health")), user_, password_).status == 200) return true;
-        QThread::msleep(100);
-    }
-    return false;
+    return test::WaitUntilServerAnswers(process_, [this] { return Get(net_, QUrl(QString::fromStdString(Url() + "/health")), user_, password_).status == 200; });
 }
 
-void VictoriaServer::Stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(15000)) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-}
+void VictoriaServer::Stop() { test::StopServerProcess(process_); }
 
 std::string VictoriaServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
