@@ -10,44 +10,6 @@
 namespace palux {
 namespace {
 
-// The scale of every value-coded field, computed once from the table.
-constexpr std::array<double, kFieldCount> MakeScales() {
-    std::array<double, kFieldCount> scales{};
-    for (std::size_t i = 0; i < scales.size(); ++i) {
-        const FieldSpec& f = kFieldTable[i];
-        scales[i] = f.IsRaw() ? 0.0 : ValueScale(f.width, f.min, f.max);
-    }
-    return scales;
-}
-constexpr std::array<double, kFieldCount> kScales = MakeScales();
-
-}  // namespace
-
-double ApplyConversion(const FieldSpec& f, double v) {
-    switch (f.conversion) {
-        case Conversion::Mul: return f.constant * v;
-        case Conversion::Div: return v / f.constant;
-        case Conversion::RadToDeg: return RadToDeg(v);
-        case Conversion::KelvinTemp: return KelvinTemp(v);
-        case Conversion::SolarTemp: return SolarTemp(v);
-        default: return v;
-    }
-}
-
-namespace {
-
-// The conversion of field I, with its constants known when compiling.
-template <std::size_t I>
-inline double ConvertFieldAt(double v) {
-    constexpr FieldSpec f = kFieldTable[I];
-    if constexpr (f.conversion == Conversion::Mul) return f.constant * v;
-    if constexpr (f.conversion == Conversion::Div) return v / f.constant;
-    if constexpr (f.conversion == Conversion::RadToDeg) return RadToDeg(v);
-    if constexpr (f.conversion == Conversion::KelvinTemp) return KelvinTemp(v);
-    if constexpr (f.conversion == Conversion::SolarTemp) return SolarTemp(v);
-    return v;
-}
-
 // Field I of the frame in `raw` (buffer indices): DecodeValue for whole
 // parameters and the conversion, unrolled with the field's constants. The
 // same operations in the same order as DecodeValue, so the same result bit
@@ -60,7 +22,7 @@ inline double DecodeFieldAt(const std::uint8_t* raw) {
     } else if constexpr (f.conversion == Conversion::RawByte) {
         return static_cast<double>(raw[f.rawIndex]);
     } else {
-        constexpr double scale = kScales[I];
+        constexpr double scale = ValueScale(f.width, f.min, f.max);
         constexpr int first = f.offset + kPayloadOrigin;
         double total = 0.0;
         [&]<std::size_t... K>(std::index_sequence<K...>) {
@@ -69,7 +31,7 @@ inline double DecodeFieldAt(const std::uint8_t* raw) {
                                   scale),
              ...);
         }(std::make_index_sequence<static_cast<std::size_t>(f.width)>{});
-        return ConvertFieldAt<I>(total + f.min);
+        return ApplyConversion(f, total + f.min);  // f is a constant: no switch is left
     }
 }
 

@@ -6,11 +6,23 @@
 
 #include "decoder_state.h"
 #include "error.h"
+#include "value_code.h"
 
 namespace palux {
 
 // The conversion of a value-coded field applied to its value code result.
-double ApplyConversion(const FieldSpec& field, double v);
+// Inline, so that for a field known when compiling only its own operation
+// remains.
+inline double ApplyConversion(const FieldSpec& field, double v) {
+    switch (field.conversion) {
+        case Conversion::Mul: return field.constant * v;
+        case Conversion::Div: return v / field.constant;
+        case Conversion::RadToDeg: return RadToDeg(v);
+        case Conversion::KelvinTemp: return KelvinTemp(v);
+        case Conversion::SolarTemp: return SolarTemp(v);
+        default: return v;
+    }
+}
 
 // Computes field `index` from the frame buffer as the field table says.
 double DecodeField(const FrameBufferBytes& buffer, int index);
