@@ -7,7 +7,10 @@
 
 #include <QTemporaryDir>
 
+#include "decoding/decoder_state.h"
 #include "export/csv_writer.h"
+#include "mklog/log_generator.h"
+#include "readers/kiss_reader.h"
 
 namespace palux {
 namespace {
@@ -62,6 +65,33 @@ void BM_WriteCsvFile10000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteCsvFile10000)->Unit(benchmark::kMillisecond);
+
+// The CSV lines of 10,000 generated beacons, decoded from their log: the
+// formatting that palux-decode --csv does for each record, without the
+// reading and the file.
+void BM_CsvLinesOfGeneratedBeacons(benchmark::State& state) {
+    LogOptions options;
+    options.seed = 20161005;
+    options.beacons = 10000;
+    auto decoded = std::make_unique<DecoderState>();
+    NullReaderHost host;
+    if (LoadKissBytes(GenerateLog(options).bytes, *decoded, host).beaconsDecoded != 10000) {
+        state.SkipWithError("not every beacon was decoded");
+        return;
+    }
+    const RecordStore& store = decoded->Store;
+    const CsvLineWriter writer(QLocale::c());
+    std::string text(static_cast<std::size_t>(store.RecordCount) * 2048, '\0');
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        char* at = text.data();
+        for (int r = 1; r <= store.RecordCount; ++r) at = writer.PutRecord(at, store.Record(r));
+        bytes = static_cast<std::size_t>(at - text.data());
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_CsvLinesOfGeneratedBeacons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace palux

@@ -7,12 +7,14 @@
 #include "export/atomic_file.h"
 #include "export/file_forms.h"
 #include "presentation/number_text.h"
+#include "presentation/two_decimal_digits.h"
 
 namespace palux {
 namespace {
 
 constexpr int kFirstColumnField = 2;  // its column carries the reception time
-constexpr int kFirstValueField = 3;
+constexpr std::size_t kFirstValueField = 3;
+constexpr std::size_t kValueCells = kFieldCount - kFirstValueField;
 constexpr const char* kLineEnd = "\r\n";
 
 // The locale's decimal separator as one Windows-1252 byte; "." when the
@@ -51,7 +53,7 @@ void AppendTimeCell(std::string& out, const std::string& time) {
 
 // Room for the value cells of one line: each cell and its ";", the first
 // ";" and the line end.
-constexpr std::size_t kValueCellsRoom = (kFieldCount - kFirstValueField) * (kTwoDecimalCharsCapacity + 1) + 3;
+constexpr std::size_t kValueCellsRoom = kValueCells * (kTwoDecimalCharsCapacity + 1) + 3;
 
 }  // namespace
 
@@ -90,24 +92,17 @@ char* CsvLineWriter::PutRecord(char* at, const TelemetryRecord& record) const {
 
 char* CsvLineWriter::PutValueCells(char* at, const TelemetryRecord& record) const {
     *at++ = ';';
-    for (int j = kFirstValueField; j < kFieldCount; ++j) {
-        const double v = record.Value[static_cast<std::size_t>(j)];
-        if (!HasValue(v)) {  // beyond the end of a beacon cut short: an empty cell
-            *at++ = ';';
+    TwoDecimalDigits<kValueCells> digits;
+    FindTwoDecimalDigits(record.Value.data() + kFirstValueField, digits);
+    const char separator = separator_;  // kept in a register: the cells' bytes could alias it
+    for (std::size_t k = 0; k < kValueCells; ++k) {
+        if (digits.Held(k)) {
+            at = PutTwoDecimalDigits(digits, k, separator, ';', at);
             continue;
         }
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        LastCell& last = last_[static_cast<std::size_t>(j)];
-        if (last.length != 0 && last.bits == bits) {
-            std::memcpy(at, last.text, sizeof last.text);  // fixed size: the room has it
-            at += last.length;
-        } else {
-            const int length = TwoDecimalCharsTwice(v, separator_, at, last.text);
-            last.bits = bits;
-            last.length = length <= static_cast<int>(sizeof last.text) ? length : 0;
-            at += length;
-        }
+        const double v = record.Value[k + kFirstValueField];
+        // Beyond the end of a beacon cut short: an empty cell.
+        if (HasValue(v)) at += TwoDecimalChars(v, separator, at);
         *at++ = ';';
     }
     *at++ = '\r';

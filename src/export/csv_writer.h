@@ -43,17 +43,7 @@ private:
     // (room for kValueCellsRoom bytes).
     char* PutValueCells(char* at, const TelemetryRecord& record) const;
 
-    // Many fields keep their value from one record to the next (counters,
-    // flags, times of the last contact): the cell of each field's last value
-    // is remembered and copied when the value comes again. A cache only: the
-    // bytes are those that TwoDecimalChars gives.
-    struct LastCell {
-        std::uint64_t bits = 0;
-        int length = 0;  // 0: nothing remembered
-        char text[kTwoDecimalCopyRoom];
-    };
     char separator_;
-    mutable std::array<LastCell, kFieldCount> last_{};
 };
 
 // Writes them atomically (temporary file renamed into place).

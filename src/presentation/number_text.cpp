@@ -80,7 +80,7 @@ int WriteHundredthsByPairs(bool negative, std::uint64_t hundredths, char separat
 int WriteHundredths(bool negative, std::uint64_t hundredths, char separator, char* out) {
     if constexpr (std::endian::native == std::endian::little) {
         if (hundredths < 10000 * number_text_detail::kHundredMillion) {
-            return number_text_detail::WriteHundredthsByQuads<false>(negative, hundredths, separator, out);
+            return number_text_detail::WriteHundredthsByQuads(negative, hundredths, separator, out);
         }
     }
     return WriteHundredthsByPairs(negative, hundredths, separator, out);

@@ -37,9 +37,6 @@ inline int TwoDecimalChars(double v, char separator, char* out);
 // near a half, non-finite ones, and all on a big-endian machine.
 int TwoDecimalCharsSlowly(double v, char separator, char* out);
 
-// Room at `copy` for TwoDecimalCharsTwice.
-inline constexpr int kTwoDecimalCopyRoom = 32;
-
 namespace number_text_detail {
 
 // The hundredths of |v| when rounding x = |v| * 100 directly gives those of
@@ -76,38 +73,43 @@ inline std::uint64_t EightDigitText(std::uint64_t n) {
     return kDigitQuads[n / 10000] | static_cast<std::uint64_t>(kDigitQuads[n % 10000]) << 32;
 }
 
-// Writes [-]hundredths/100 <separator> hundredths%100 for hundredths below
-// 10^12 on a little-endian machine, and with kTwice the same bytes at `copy`:
-// the digits are looked up four at a time and stored eight at a time,
-// leading zeros shifted out. Stores up to 17 bytes at each place.
-template <bool kTwice>
-inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out,
-                                  char* copy = nullptr) {
-    auto put = [&](std::ptrdiff_t at, auto word) {
-        std::memcpy(out + at, &word, sizeof word);
-        if constexpr (kTwice) std::memcpy(copy + at, &word, sizeof word);
-    };
-    put(0, '-');
-    std::ptrdiff_t at = negative ? 1 : 0;
-    std::uint64_t lowText = 0;  // the last eight digits; the last two are the cents
-    if (hundredths >= kHundredMillion) {
-        const std::uint32_t top = kDigitQuads[hundredths / kHundredMillion];  // "0001" to "9999"
-        const int zeros = std::countr_zero(top - 0x30303030U) >> 3;           // at most 3
-        put(at, static_cast<std::uint32_t>(top >> (8 * zeros)));
+// Writes [-]whole part, `separator`, the two cents digits and, when
+// kTerminated, `terminator`, from the digit texts of the hundredths on a
+// little-endian machine: `low` holds their last eight digits in memory order
+// ("00012345"), `top` the four before them, used when `large` (then not
+// "0000"). Leading zeros of the whole part are shifted out, keeping its last
+// digit. Stores up to 15 bytes; returns the end of the text.
+template <bool kTerminated>
+inline char* PutHundredthsText(bool negative, bool large, std::uint32_t top, std::uint64_t low, char separator,
+                             char terminator, char* out) {
+    out[0] = '-';
+    char* at = out + (negative ? 1 : 0);
+    if (large) {
+        const int zeros = std::countr_zero(top - 0x30303030U) >> 3;  // at most 3
+        const std::uint32_t digits = top >> (8 * zeros);
+        std::memcpy(at, &digits, sizeof digits);
         at += 4 - zeros;
-        lowText = EightDigitText(hundredths % kHundredMillion);
-        put(at, lowText);
+        std::memcpy(at, &low, sizeof low);  // the six whole digits count, the cents follow
         at += 6;
     } else {
-        lowText = EightDigitText(hundredths);
-        // Leading zeros of the whole part, keeping its last digit: at most 5.
-        const int zeros = std::countr_zero((lowText - 0x3030303030303030ULL) | (1ULL << 40)) >> 3;
-        put(at, static_cast<std::uint64_t>((lowText & 0xFFFFFFFFFFFFULL) >> (8 * zeros)));
+        const int zeros = std::countr_zero((low - 0x3030303030303030ULL) | (1ULL << 40)) >> 3;  // at most 5
+        const std::uint64_t whole = (low & 0xFFFFFFFFFFFFULL) >> (8 * zeros);
+        std::memcpy(at, &whole, sizeof whole);
         at += 6 - zeros;
     }
-    const auto cents = static_cast<std::uint32_t>(lowText >> 48);
-    put(at, static_cast<std::uint32_t>(static_cast<std::uint8_t>(separator) | cents << 8));
-    return static_cast<int>(at + 3);
+    const std::uint32_t end = static_cast<std::uint8_t>(separator) | static_cast<std::uint32_t>(low >> 48) << 8 |
+                              (kTerminated ? static_cast<std::uint32_t>(static_cast<std::uint8_t>(terminator)) << 24 : 0);
+    std::memcpy(at, &end, sizeof end);
+    return at + (kTerminated ? 4 : 3);
+}
+
+// Writes [-]hundredths/100 <separator> hundredths%100 for hundredths below
+// 10^12 on a little-endian machine: the digits are looked up four at a time.
+inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out) {
+    const bool large = hundredths >= kHundredMillion;
+    const std::uint32_t top = large ? kDigitQuads[hundredths / kHundredMillion] : 0;
+    const std::uint64_t low = EightDigitText(large ? hundredths % kHundredMillion : hundredths);
+    return static_cast<int>(PutHundredthsText<false>(negative, large, top, low, separator, 0, out) - out);
 }
 
 }  // namespace number_text_detail
@@ -116,28 +118,10 @@ inline int TwoDecimalChars(double v, char separator, char* out) {
     if constexpr (std::endian::native == std::endian::little) {
         std::uint64_t hundredths = 0;
         if (number_text_detail::DirectHundredths(v, number_text_detail::kQuadsLimit, hundredths)) {
-            return number_text_detail::WriteHundredthsByQuads<false>(v < 0 && hundredths != 0, hundredths, separator,
-                                                                     out);
+            return number_text_detail::WriteHundredthsByQuads(v < 0 && hundredths != 0, hundredths, separator, out);
         }
     }
     return TwoDecimalCharsSlowly(v, separator, out);
-}
-
-// The same, also writing the text at `copy` (kTwoDecimalCopyRoom bytes of
-// room) when it is no longer than that, for writers that keep texts to use
-// again: writing a text twice costs less than reading it back right after
-// writing it.
-inline int TwoDecimalCharsTwice(double v, char separator, char* out, char* copy) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t hundredths = 0;
-        if (number_text_detail::DirectHundredths(v, number_text_detail::kQuadsLimit, hundredths)) {
-            return number_text_detail::WriteHundredthsByQuads<true>(v < 0 && hundredths != 0, hundredths, separator,
-                                                                    out, copy);
-        }
-    }
-    const int length = TwoDecimalCharsSlowly(v, separator, out);
-    if (length <= kTwoDecimalCopyRoom) std::memcpy(copy, out, static_cast<std::size_t>(length));
-    return length;
 }
 
 }  // namespace palux

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "presentation/number_text.h"
+#include "presentation/two_decimal_digits.h"
 
 namespace palux {
 namespace {
@@ -157,21 +159,62 @@ std::vector<double> ManyValues() {
 
 TEST(TwoDecimalChars, SameAsTwoDecimalTextOnManyValues) {
     char buf[kTwoDecimalCharsCapacity];
-    char twice[kTwoDecimalCharsCapacity];
-    char copy[32];
     int mismatches = 0;
     for (double v : ManyValues()) {
         const std::string dot(buf, static_cast<std::size_t>(TwoDecimalChars(v, '.', buf)));
         const std::string comma(buf, static_cast<std::size_t>(TwoDecimalChars(v, ',', buf)));
-        // The writer that keeps a copy: both texts the same, the copy up to 32 bytes.
-        const auto length = static_cast<std::size_t>(TwoDecimalCharsTwice(v, ',', twice, copy));
-        const bool copied = length > sizeof copy || std::string(copy, length) == comma;
-        if (dot != TwoDecimalText(v, kC).toStdString() || comma != TwoDecimalText(v, kGerman).toStdString() ||
-            std::string(twice, length) != comma || !copied) {
+        if (dot != TwoDecimalText(v, kC).toStdString() || comma != TwoDecimalText(v, kGerman).toStdString()) {
             if (++mismatches <= 10) ADD_FAILURE() << "value " << std::hexfloat << v << ": " << dot;
         }
     }
     EXPECT_EQ(mismatches, 0);
+}
+
+// Many values at once: the digits found four at a time (with the vector
+// instructions where the processor has them) and those found one at a time
+// agree on every value, and the text put from them, with its terminator,
+// is TwoDecimalChars's. Values neither holds (NaN, infinities, the large
+// and those near a half) are left to TwoDecimalChars.
+TEST(TwoDecimalDigits, SameAsTwoDecimalCharsOnManyValues) {
+    std::vector<double> values = ManyValues();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < 64; ++k) {
+        values.insert(values.begin() + static_cast<std::ptrdiff_t>(k * 37), {std::nan(""), inf, -inf, -0.0});
+    }
+    values.resize(values.size() / 96 * 96);
+    char expected[kTwoDecimalCharsCapacity];
+    char put[32];
+    std::size_t held = 0;
+    int mismatches = 0;
+    for (std::size_t i = 0; i < values.size(); i += 96) {
+        TwoDecimalDigits<96> digits;
+        FindTwoDecimalDigits(values.data() + i, digits);
+        std::array<std::uint64_t, 96> low{};
+        std::array<std::uint32_t, 96> top{};
+        std::array<number_text_detail::FourBits, 24> bits{};
+        for (std::size_t f = 0; f < bits.size(); ++f) {
+            bits[f] = number_text_detail::FindFourTwoDecimalDigitsOneByOne(values.data() + i + 4 * f, &low[4 * f],
+                                                                           &top[4 * f]);
+        }
+        for (std::size_t k = 0; k < 96; ++k) {
+            const double v = values[i + k];
+            const auto bit = [&](unsigned set) { return ((set >> (k % 4)) & 1) != 0; };
+            const number_text_detail::FourBits& one = bits[k / 4];
+            bool same = digits.Held(k) == bit(one.held);
+            if (same && bit(one.held)) {
+                ++held;
+                const std::string text =
+                    std::string(expected, static_cast<std::size_t>(TwoDecimalChars(v, ',', expected))) + ";";
+                const std::string many(put, PutTwoDecimalDigits(digits, k, ',', ';', put));
+                const std::string byOne(put, number_text_detail::PutHundredthsText<true>(
+                                                 bit(one.negative), bit(one.large), top[k], low[k], ',', ';', put));
+                same = many == text && byOne == text;
+            }
+            if (!same && ++mismatches <= 10) ADD_FAILURE() << "value " << std::hexfloat << v;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(held, values.size() / 2);  // most values take the fast path
 }
 
 }  // namespace
