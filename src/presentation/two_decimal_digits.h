@@ -128,14 +128,19 @@ inline FourBits FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, st
     const __m128i quads = _mm_or_si128(upper4, _mm_slli_epi32(lower4, 16));
     // Digits of numbers below 10^4: pairs by 100, then digits by 10 (the
     // products are exact in that range), each pair as two ASCII bytes.
-    auto digitPairs = [](__m128i below100) {
+    // The multipliers are hidden from the compiler, which would otherwise
+    // turn each multiplication into three to five shifts and additions.
+    __m128i ten = _mm_set1_epi16(10);
+    __m128i hundred = _mm_set1_epi16(100);
+    asm("" : "+x"(ten), "+x"(hundred));
+    auto digitPairs = [ten](__m128i below100) {
         const __m128i tens = _mm_mulhi_epu16(below100, _mm_set1_epi16(6554));
-        const __m128i units = _mm_sub_epi16(below100, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+        const __m128i units = _mm_sub_epi16(below100, _mm_mullo_epi16(tens, ten));
         return _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(units, 8)), _mm_set1_epi8('0'));
     };
-    auto byHundred = [](__m128i below10000, __m128i& rest) {
+    auto byHundred = [hundred](__m128i below10000, __m128i& rest) {
         const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(below10000, _mm_set1_epi16(5243)), 3);
-        rest = _mm_sub_epi16(below10000, _mm_mullo_epi16(q, _mm_set1_epi16(100)));
+        rest = _mm_sub_epi16(below10000, _mm_mullo_epi16(q, hundred));
         return q;
     };
     __m128i rest;
