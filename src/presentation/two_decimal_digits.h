@@ -20,68 +20,41 @@ namespace palux {
 // PutTwoDecimalDigits writes one value's text from them. The bytes are
 // those of TwoDecimalChars. A value the digits do not hold (a large value,
 // one near a half, NaN, an infinity) is left to TwoDecimalChars.
+
+// A value's flags.
+inline constexpr std::uint8_t kHeldFlag = 1;      // the digits hold the value
+inline constexpr std::uint8_t kLargeFlag = 2;     // hundredths of 10^8 or more: `top` counts
+inline constexpr std::uint8_t kNegativeFlag = 4;  // written with a minus sign
+
 template <std::size_t N>
 struct TwoDecimalDigits {
     static_assert(N % 4 == 0, "the values go four at a time");
     std::array<std::uint64_t, N> low;  // the last eight digits of the hundredths, in memory order
     std::array<std::uint32_t, N> top;  // the four digits before them, for the large values
-    // Each value's kHeld, kLarge and kNegative.
     std::array<std::uint8_t, N> flags;
-    static constexpr std::uint8_t kHeld = 1;      // the digits hold the value
-    static constexpr std::uint8_t kLarge = 2;     // hundredths of 10^8 or more: `top` counts
-    static constexpr std::uint8_t kNegative = 4;  // written with a minus sign
 
-    bool Held(std::size_t k) const { return (flags[k] & kHeld) != 0; }
+    bool Held(std::size_t k) const { return (flags[k] & kHeldFlag) != 0; }
 };
 
 namespace number_text_detail {
 
-// The digits of one value, as TwoDecimalChars finds them; false when they
-// do not hold it.
-inline bool FindOneTwoDecimalDigits(double v, std::uint64_t& low, std::uint32_t& top, bool& large, bool& negative) {
+// The digits and flags of one value, as TwoDecimalChars finds them.
+inline void FindOneTwoDecimalDigits(double v, std::uint64_t& low, std::uint32_t& top, std::uint8_t& flags) {
     std::uint64_t hundredths = 0;
-    if (std::endian::native != std::endian::little || !DirectHundredths(v, kQuadsLimit, hundredths)) return false;
-    large = hundredths >= kHundredMillion;
+    if (std::endian::native != std::endian::little || !DirectHundredths(v, kQuadsLimit, hundredths)) {
+        flags = 0;
+        return;
+    }
+    const bool large = hundredths >= kHundredMillion;
     top = large ? kDigitQuads[hundredths / kHundredMillion] : 0;
     low = EightDigitText(large ? hundredths % kHundredMillion : hundredths);
-    negative = v < 0 && hundredths != 0;
-    return true;
+    flags = kHeldFlag | (large ? kLargeFlag : 0) | (v < 0 && hundredths != 0 ? kNegativeFlag : 0);
 }
-
-// Four bits (one per value, the first lowest) as four bytes of 0 or 1, in memory order.
-inline constexpr std::array<std::uint32_t, 16> kBitBytes = [] {
-    std::array<std::uint32_t, 16> t{};
-    for (std::uint32_t b = 0; b < 16; ++b) {
-        for (std::uint32_t k = 0; k < 4; ++k) t[b] |= ((b >> k) & 1) << (8 * k);
-    }
-    return t;
-}();
-// The flags of four values from their bits.
-inline void PutFourFlags(std::uint8_t* at, unsigned held, unsigned large, unsigned negative) {
-    const std::uint32_t flags = kBitBytes[held & 15U] | kBitBytes[large & 15U] << 1 | kBitBytes[negative & 15U] << 2;
-    std::memcpy(at, &flags, sizeof flags);
-}
-
-// The held, large and negative bits of four values, the first lowest.
-struct FourBits {
-    unsigned held = 0;
-    unsigned large = 0;
-    unsigned negative = 0;
-};
 
 // The digits of v[0..3], one at a time.
-inline FourBits FindFourTwoDecimalDigitsOneByOne(const double* v, std::uint64_t* low, std::uint32_t* top) {
-    FourBits bits;
-    for (unsigned k = 0; k < 4; ++k) {
-        bool large = false;
-        bool negative = false;
-        if (FindOneTwoDecimalDigits(v[k], low[k], top[k], large, negative)) {
-            bits.held |= 1U << k;
-            bits.large |= (large ? 1U : 0U) << k;
-            bits.negative |= (negative ? 1U : 0U) << k;
-        }
-    }
-    return bits;
+inline void FindFourTwoDecimalDigitsOneByOne(const double* v, std::uint64_t* low, std::uint32_t* top,
+                                             std::uint8_t* flags) {
+    for (int k = 0; k < 4; ++k) FindOneTwoDecimalDigits(v[k], low[k], top[k], flags[k]);
 }
 
 #if defined(__SSE2__)
@@ -89,14 +62,15 @@ inline FourBits FindFourTwoDecimalDigitsOneByOne(const double* v, std::uint64_t*
 // number by adding and taking away 2^52 gives the hundredths that
 // DirectHundredths gives wherever it holds them: there the fraction is well
 // away from a half, so the way halves round does not matter.
-inline FourBits FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, std::uint32_t* top) {
+inline void FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, std::uint32_t* top, std::uint8_t* flags) {
     const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
     const __m128d twoTo52 = _mm_set1_pd(0x1p52);
     const __m128d half = _mm_set1_pd(0.5);
     __m128i whole[2];     // the hundredths below 10^8, as 32-bit numbers
     __m128i upper[2];     // their first four digits (hundredths / 10^4)
     __m128i hundreds[2];  // the hundredths / 10^8
-    FourBits bits;
+    __m128i flagLanes[2];
+    int anyLarge = 0;
     for (int h = 0; h < 2; ++h) {
         const __m128d value = _mm_loadu_pd(v + 2 * h);
         const __m128d x = _mm_mul_pd(_mm_and_pd(value, magnitudeBits), _mm_set1_pd(100.0));
@@ -106,20 +80,34 @@ inline FourBits FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, st
         const __m128d held = _mm_and_pd(_mm_cmpgt_pd(distance, _mm_mul_pd(x, _mm_set1_pd(1e-13))),
                                         _mm_cmplt_pd(x, _mm_set1_pd(kQuadsLimit)));
         const __m128d hundredths = _mm_and_pd(rounded, held);  // 0 where not held
-        const __m128i byHundredMillion =
-            _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(hundredths, half), _mm_set1_pd(1e-8)));
-        const __m128d below = _mm_sub_pd(hundredths, _mm_mul_pd(_mm_cvtepi32_pd(byHundredMillion), _mm_set1_pd(1e8)));
-        hundreds[h] = byHundredMillion;
+        const __m128d large = _mm_cmpge_pd(hundredths, _mm_set1_pd(1e8));
+        // Negative: below zero, with hundredths of at least one.
+        const __m128d negative = _mm_and_pd(_mm_cmplt_pd(value, _mm_setzero_pd()),
+                                            _mm_cmpge_pd(hundredths, _mm_set1_pd(1.0)));
+        flagLanes[h] = _mm_castpd_si128(_mm_or_pd(
+            _mm_or_pd(_mm_and_pd(held, _mm_castsi128_pd(_mm_set1_epi64x(kHeldFlag))),
+                      _mm_and_pd(large, _mm_castsi128_pd(_mm_set1_epi64x(kLargeFlag)))),
+            _mm_and_pd(negative, _mm_castsi128_pd(_mm_set1_epi64x(kNegativeFlag)))));
+        // The hundredths below 10^8, and those above when there are any.
+        __m128d below = hundredths;
+        hundreds[h] = _mm_setzero_si128();
+        const int largeBits = _mm_movemask_pd(large);
+        if (largeBits != 0) {
+            const __m128i byHundredMillion =
+                _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(hundredths, half), _mm_set1_pd(1e-8)));
+            below = _mm_sub_pd(hundredths, _mm_mul_pd(_mm_cvtepi32_pd(byHundredMillion), _mm_set1_pd(1e8)));
+            hundreds[h] = byHundredMillion;
+        }
+        anyLarge |= largeBits;
         whole[h] = _mm_cvttpd_epi32(below);
         upper[h] = _mm_cvttpd_epi32(_mm_mul_pd(_mm_add_pd(below, half), _mm_set1_pd(1e-4)));
-        const int heldBits = _mm_movemask_pd(held);
-        const int smallBits = _mm_movemask_pd(_mm_cmplt_pd(hundredths, _mm_set1_pd(1e8)));
-        // Negative: a sign bit and hundredths of at least one.
-        const int negativeBits = _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(hundredths, _mm_set1_pd(1.0)), value));
-        bits.held |= static_cast<unsigned>(heldBits) << (2 * h);
-        bits.large |= static_cast<unsigned>(heldBits & ~smallBits) << (2 * h);
-        bits.negative |= static_cast<unsigned>(negativeBits) << (2 * h);
     }
+    // The four flags, from the low bytes of the 64-bit lanes.
+    const __m128i flags32 = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(flagLanes[0]), _mm_castsi128_ps(flagLanes[1]), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i flags8 = _mm_packus_epi16(_mm_packs_epi32(flags32, flags32), flags32);
+    const int four = _mm_cvtsi128_si32(flags8);
+    std::memcpy(flags, &four, sizeof four);
     // Eight numbers below 10^4 in 16-bit lanes: upper and lower halves of
     // the four values' hundredths below 10^8.
     const __m128i upper4 = _mm_unpacklo_epi64(upper[0], upper[1]);
@@ -147,7 +135,7 @@ inline FourBits FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, st
     const __m128i pairs = byHundred(quads, rest);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(low), digitPairs(_mm_unpacklo_epi16(pairs, rest)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(low + 2), digitPairs(_mm_unpackhi_epi16(pairs, rest)));
-    if (bits.large != 0) {
+    if (anyLarge != 0) {
         // Numbers below 10^4 in the low halves of 32-bit lanes, the high halves 0.
         const __m128i tops = _mm_unpacklo_epi64(hundreds[0], hundreds[1]);
         __m128i topRest;
@@ -156,11 +144,10 @@ inline FourBits FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, st
     } else {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(top), _mm_setzero_si128());  // never used
     }
-    return bits;
 }
 #else
-inline FourBits FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, std::uint32_t* top) {
-    return FindFourTwoDecimalDigitsOneByOne(v, low, top);
+inline void FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, std::uint32_t* top, std::uint8_t* flags) {
+    FindFourTwoDecimalDigitsOneByOne(v, low, top, flags);
 }
 #endif
 
@@ -169,9 +156,7 @@ inline FourBits FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, st
 template <std::size_t N>
 inline void FindTwoDecimalDigits(const double* values, TwoDecimalDigits<N>& digits) {
     for (std::size_t i = 0; i < N; i += 4) {
-        const number_text_detail::FourBits bits =
-            number_text_detail::FindFourTwoDecimalDigits(values + i, &digits.low[i], &digits.top[i]);
-        number_text_detail::PutFourFlags(&digits.flags[i], bits.held, bits.large, bits.negative);
+        number_text_detail::FindFourTwoDecimalDigits(values + i, &digits.low[i], &digits.top[i], &digits.flags[i]);
     }
 }
 
@@ -180,9 +165,8 @@ inline void FindTwoDecimalDigits(const double* values, TwoDecimalDigits<N>& digi
 template <std::size_t N>
 inline char* PutTwoDecimalDigits(const TwoDecimalDigits<N>& digits, std::size_t k, char separator, char terminator,
                                  char* out) {
-    using D = TwoDecimalDigits<N>;
     const unsigned flags = digits.flags[k];
-    return number_text_detail::PutHundredthsText<true>((flags & D::kNegative) != 0, (flags & D::kLarge) != 0,
+    return number_text_detail::PutHundredthsText<true>((flags & kNegativeFlag) != 0, (flags & kLargeFlag) != 0,
                                                        digits.top[k], digits.low[k], separator, terminator, out);
 }
 

@@ -191,23 +191,21 @@ TEST(TwoDecimalDigits, SameAsTwoDecimalCharsOnManyValues) {
         FindTwoDecimalDigits(values.data() + i, digits);
         std::array<std::uint64_t, 96> low{};
         std::array<std::uint32_t, 96> top{};
-        std::array<number_text_detail::FourBits, 24> bits{};
-        for (std::size_t f = 0; f < bits.size(); ++f) {
-            bits[f] = number_text_detail::FindFourTwoDecimalDigitsOneByOne(values.data() + i + 4 * f, &low[4 * f],
-                                                                           &top[4 * f]);
+        std::array<std::uint8_t, 96> flags{};
+        for (std::size_t f = 0; f < 96; f += 4) {
+            number_text_detail::FindFourTwoDecimalDigitsOneByOne(values.data() + i + f, &low[f], &top[f], &flags[f]);
         }
         for (std::size_t k = 0; k < 96; ++k) {
             const double v = values[i + k];
-            const auto bit = [&](unsigned set) { return ((set >> (k % 4)) & 1) != 0; };
-            const number_text_detail::FourBits& one = bits[k / 4];
-            bool same = digits.Held(k) == bit(one.held);
-            if (same && bit(one.held)) {
+            bool same = digits.flags[k] == flags[k];
+            if (same && (flags[k] & kHeldFlag) != 0) {
                 ++held;
                 const std::string text =
                     std::string(expected, static_cast<std::size_t>(TwoDecimalChars(v, ',', expected))) + ";";
                 const std::string many(put, PutTwoDecimalDigits(digits, k, ',', ';', put));
                 const std::string byOne(put, number_text_detail::PutHundredthsText<true>(
-                                                 bit(one.negative), bit(one.large), top[k], low[k], ',', ';', put));
+                                                 (flags[k] & kNegativeFlag) != 0, (flags[k] & kLargeFlag) != 0,
+                                                 top[k], low[k], ',', ';', put));
                 same = many == text && byOne == text;
             }
             if (!same && ++mismatches <= 10) ADD_FAILURE() << "value " << std::hexfloat << v;
