@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <QDir>
@@ -134,9 +136,9 @@ TEST_F(CsvBytesTest, ValuesAsTwoDecimalTextInTheLocale) {
     EXPECT_EQ(CrLfLines(CsvBytes(*store, captions, german))[1].substr(0, prefixDe.size()), prefixDe);
 }
 
-// The writer remembers each field's last cell; records whose values come
-// again, change sign or bits (0 and -0), round at a half, or have no two-decimal
-// form must still give, cell for cell, the QLocale-based text of each value.
+// Records whose values come again, change sign or bits (0 and -0), round at
+// a half, or have no two-decimal form give, cell for cell, the QLocale-based
+// text of each value.
 TEST(CsvLineWriter, CellsEqualTwoDecimalTextWhateverTheValuesBefore) {
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
@@ -166,6 +168,53 @@ TEST(CsvLineWriter, CellsEqualTwoDecimalTextWhateverTheValuesBefore) {
                     std::isnan(record.Value[i]) ? std::string() : TwoDecimalText(record.Value[i], numbers).toStdString();
                 EXPECT_EQ(cells[i - 2], expected) << name << ", record " << r << ", field " << i;
             }
+        }
+    }
+}
+
+// Random lines, each put in place after the ones before: small, large,
+// negative and cut-short values, and from none to a dozen values that the
+// fast path leaves to the exact one: every cell is the value's text, and
+// the lines before are left as they were, also where a line begins with
+// its first value cell (an empty time).
+TEST(CsvLineWriter, RandomLinesAreTheirCellsAndLeaveTheLinesBefore) {
+    std::mt19937_64 random(19);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale numbers = FileRegionalSettings(german).numbers;
+    const CsvLineWriter writer(german);
+    std::string text;
+    std::string expected;
+    for (int r = 0; r < 3000; ++r) {
+        TelemetryRecord record;
+        record.Time = r % 3 == 0 ? "" : "2016-10-05 17:49:30";
+        const int slow = r % 13;  // values the fast path does not hold
+        for (std::size_t i = 3; i < kFieldCount; ++i) {
+            const double u = unit(random);
+            const double magnitude = std::pow(10.0, -3.0 + 13.0 * unit(random));
+            double v = u < 0.5 ? magnitude : -magnitude;
+            if (r % 7 == 0 && i > 60) v = kNoValue;  // cut short
+            if (u < 0.05) v = 0.0;
+            record.Value[i] = v;
+        }
+        for (int s = 0; s < slow; ++s) {
+            const std::size_t i = 3 + static_cast<std::size_t>(unit(random) * (kFieldCount - 3));
+            record.Value[i] = s % 3 == 0 ? 1e15 * (1 + unit(random)) : s % 3 == 1 ? -2.675 : 1e300;
+        }
+        // Put in place after the lines before, as palux-decode puts them.
+        const std::size_t used = text.size();
+        text.resize(used + CsvLineWriter::MaxLineSize(record));
+        text.resize(static_cast<std::size_t>(writer.PutRecord(text.data() + used, record) - text.data()));
+        expected += CsvTimeCell(record.Time) + ";";
+        for (std::size_t i = 3; i < kFieldCount; ++i) {
+            if (HasValue(record.Value[i])) expected += TwoDecimalText(record.Value[i], numbers).toStdString();
+            expected += ";";
+        }
+        expected += "\r\n";
+        if (text.size() != expected.size() || text.compare(0, text.size(), expected) != 0) {
+            const auto lineStart = expected.rfind('\n', expected.size() - 3);
+            ADD_FAILURE() << "record " << r << ": " << text.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+            return;
         }
     }
 }
