@@ -1,5 +1,6 @@
 #include "influx_server.h"
 
+#include "free_port.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,10 @@
 #include <QJsonObject>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 namespace palux::test {
 namespace {
-
-quint16 FreeLocalPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // One HTTP request, waited for.
 struct Answer {
@@ -47,10 +41,12 @@ Answer Http(QNetworkAccessManager& net, const QUrl& url, bool post = false,
 
 InfluxServer::InfluxServer(bool authentication) {
     net_.setProxy(QNetworkProxy::NoProxy);
-    port_ = FreeLocalPort();
+    // The HTTP and RPC ports: two different ones.
+    const auto [httpPort, rpcPort] = FreePorts<2>();
+    port_ = httpPort;
     const std::string root = dir_.path().toStdString();
     const std::string config = "reporting-disabled = true\n"
-                               "bind-address = \"127.0.0.1:" + std::to_string(FreeLocalPort()) + "\"\n"
+                               "bind-address = \"127.0.0.1:" + std::to_string(rpcPort) + "\"\n"
                                "[meta]\n  dir = \"" + root + "/meta\"\n"
                                "[data]\n  dir = \"" + root + "/data\"\n  wal-dir = \"" + root + "/wal\"\n"
                                "  query-log-enabled = false\n"

@@ -1,6 +1,7 @@
 #include "tls_server.h"
 
-#include <QTcpServer>
+#include "free_port.h"
+
 #include <QTcpSocket>
 #include <QThread>
 
@@ -12,10 +13,7 @@ SelfSignedTlsServer::SelfSignedTlsServer() {
     QProcess::execute("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
                                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
                                   cert});
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    port_ = probe.serverPort();
-    probe.close();
+    port_ = FreePort();
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start("openssl", {"s_server", "-quiet", "-accept", QString("127.0.0.1:%1").arg(port_), "-cert", cert,
                                "-key", key, "-www"});

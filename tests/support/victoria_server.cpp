@@ -1,5 +1,6 @@
 #include "victoria_server.h"
 
+#include "free_port.h"
 #include "server_process.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <QJsonDocument>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <QUrlQuery>
 
 namespace palux::test {
@@ -37,10 +37,7 @@ Answer Get(QNetworkAccessManager& net, const QUrl& url, const QString& user, con
 
 VictoriaServer::VictoriaServer(const QString& user, const QString& password) : user_(user), password_(password) {
     net_.setProxy(QNetworkProxy::NoProxy);
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    port_ = probe.serverPort();
-    probe.close();
+    port_ = FreePort();
     process_.setProcessChannelMode(QProcess::MergedChannels);
     Start();
 }
