@@ -81,7 +81,7 @@ inline std::uint64_t EightDigitText(std::uint64_t n) {
 // digit. Stores up to 15 bytes; returns the end of the text.
 template <bool kTerminated>
 inline char* PutHundredthsText(bool negative, bool large, std::uint32_t top, std::uint64_t low, char separator,
-                             char terminator, char* out) {
+                               char terminator, char* out) {
     out[0] = '-';
     char* at = out + (negative ? 1 : 0);
     if (large) {
@@ -97,8 +97,9 @@ inline char* PutHundredthsText(bool negative, bool large, std::uint32_t top, std
         std::memcpy(at, &whole, sizeof whole);
         at += 6 - zeros;
     }
-    const std::uint32_t end = static_cast<std::uint8_t>(separator) | static_cast<std::uint32_t>(low >> 48) << 8 |
-                              (kTerminated ? static_cast<std::uint32_t>(static_cast<std::uint8_t>(terminator)) << 24 : 0);
+    const std::uint32_t after = kTerminated ? static_cast<std::uint8_t>(terminator) : 0;
+    const std::uint32_t cents = static_cast<std::uint32_t>(low >> 48);
+    const std::uint32_t end = static_cast<std::uint8_t>(separator) | cents << 8 | after << 24;
     std::memcpy(at, &end, sizeof end);
     return at + (kTerminated ? 4 : 3);
 }

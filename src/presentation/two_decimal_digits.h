@@ -140,7 +140,8 @@ inline void FindFourTwoDecimalDigits(const double* v, std::uint64_t* low, std::u
         const __m128i tops = _mm_unpacklo_epi64(hundreds[0], hundreds[1]);
         __m128i topRest;
         const __m128i topPairs = byHundred(tops, topRest);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(top), digitPairs(_mm_or_si128(topPairs, _mm_slli_epi32(topRest, 16))));
+        const __m128i topDigits = digitPairs(_mm_or_si128(topPairs, _mm_slli_epi32(topRest, 16)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(top), topDigits);
     } else {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(top), _mm_setzero_si128());  // never used
     }
