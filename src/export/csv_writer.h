@@ -10,7 +10,6 @@
 #include "decoding/field_table.h"
 #include "decoding/record_store.h"
 #include "export/write_result.h"
-#include "presentation/number_text.h"
 #include "presentation/regional_settings.h"
 
 namespace palux {

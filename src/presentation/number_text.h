@@ -104,13 +104,24 @@ inline char* PutHundredthsText(bool negative, bool large, std::uint32_t top, std
     return at + (kTerminated ? 4 : 3);
 }
 
-// Writes [-]hundredths/100 <separator> hundredths%100 for hundredths below
-// 10^12 on a little-endian machine: the digits are looked up four at a time.
-inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out) {
+// The digit texts of hundredths below 10^12 that PutHundredthsText takes,
+// looked up four digits at a time.
+struct HundredthsDigitTexts {
+    bool large;         // 10^8 or more: `top` counts
+    std::uint32_t top;  // the four digits before the last eight (0 unless large)
+    std::uint64_t low;  // the last eight digits
+};
+inline HundredthsDigitTexts QuadDigitTexts(std::uint64_t hundredths) {
     const bool large = hundredths >= kHundredMillion;
-    const std::uint32_t top = large ? kDigitQuads[hundredths / kHundredMillion] : 0;
-    const std::uint64_t low = EightDigitText(large ? hundredths % kHundredMillion : hundredths);
-    return static_cast<int>(PutHundredthsText<false>(negative, large, top, low, separator, 0, out) - out);
+    return {large, large ? kDigitQuads[hundredths / kHundredMillion] : 0,
+            EightDigitText(large ? hundredths % kHundredMillion : hundredths)};
+}
+
+// Writes [-]hundredths/100 <separator> hundredths%100 for hundredths below
+// 10^12 on a little-endian machine.
+inline int WriteHundredthsByQuads(bool negative, std::uint64_t hundredths, char separator, char* out) {
+    const HundredthsDigitTexts t = QuadDigitTexts(hundredths);
+    return static_cast<int>(PutHundredthsText<false>(negative, t.large, t.top, t.low, separator, 0, out) - out);
 }
 
 }  // namespace number_text_detail

@@ -45,10 +45,10 @@ inline void FindOneTwoDecimalDigits(double v, std::uint64_t& low, std::uint32_t&
         flags = 0;
         return;
     }
-    const bool large = hundredths >= kHundredMillion;
-    top = large ? kDigitQuads[hundredths / kHundredMillion] : 0;
-    low = EightDigitText(large ? hundredths % kHundredMillion : hundredths);
-    flags = kHeldFlag | (large ? kLargeFlag : 0) | (v < 0 && hundredths != 0 ? kNegativeFlag : 0);
+    const HundredthsDigitTexts t = QuadDigitTexts(hundredths);
+    top = t.top;
+    low = t.low;
+    flags = kHeldFlag | (t.large ? kLargeFlag : 0) | (v < 0 && hundredths != 0 ? kNegativeFlag : 0);
 }
 
 // The digits of v[0..3], one at a time.
