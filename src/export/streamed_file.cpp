@@ -1,5 +1,7 @@
 #include "export/streamed_file.h"
 
+#include "export/straight_writer.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace palux {
 namespace {
@@ -28,7 +31,7 @@ std::string TemporaryName(const std::string& path, unsigned attempt) {
 
 }  // namespace
 
-StreamedFile::StreamedFile(std::string path) : path_(std::move(path)) {}
+StreamedFile::StreamedFile(std::string path, Writing writing) : path_(std::move(path)), writing_(writing) {}
 
 StreamedFile::~StreamedFile() { Cancel(); }
 
@@ -67,19 +70,34 @@ bool StreamedFile::Open() {
     }
     // A file that replaces another keeps that one's permissions.
     if (replaces) ::fchmod(fd_, existing.st_mode & 07777);
+    // Straight to the disk where the file system takes it (the system
+    // refuses the flag otherwise); asked after the file is made, so that a
+    // refusal leaves no file behind.
+    if (writing_ == Writing::kStraight) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_DIRECT) == 0) {
+            try {
+                straight_ = std::make_unique<StraightWriter>(fd_);
+            } catch (const std::bad_alloc&) {
+                // No memory for its buffers: through the cache after all.
+                ::fcntl(fd_, F_SETFL, flags);
+            }
+        }
+    }
     return true;
 }
 
 bool StreamedFile::Write(std::string_view bytes) {
     if (fd_ < 0) return false;
-    // Once a file grows long, its blocks are taken ahead of its bytes, a
-    // quarter of what it holds at a time: the system then finds each write's
-    // blocks ready, which costs it less processor time than taking them page
-    // by page. Commit cuts the file back to its bytes. Only a help: where the
+    // Once a file written through the cache grows long, its blocks are
+    // taken ahead of its bytes, a quarter of what it holds at a time: the
+    // system then finds each write's blocks ready, which costs it less
+    // processor time than taking them page by page. (Written straight, the
+    // blocks come in large pieces anyway.) Commit cuts the file back to its bytes. Only a help: where the
     // file system cannot do it, or the disk lacks room for the reserve, the
     // bytes are written as they come.
     constexpr std::uint64_t kReserveFrom = 8u << 20;
-    if (reserving_ && !temporary_.empty() && size_ + bytes.size() > reserved_ && size_ >= kReserveFrom) {
+    if (reserving_ && !straight_ && !temporary_.empty() && size_ + bytes.size() > reserved_ && size_ >= kReserveFrom) {
         // Never past a limit of the file size (ulimit -f): a reserve beyond
         // it would end the program, where its bytes alone may fit.
         std::uint64_t until = size_ + bytes.size() + size_ / 4;
@@ -95,6 +113,7 @@ bool StreamedFile::Write(std::string_view bytes) {
         }
     }
     size_ += bytes.size();
+    if (straight_) return straight_->Write(bytes) || Fail(straight_->Error());
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
@@ -107,6 +126,7 @@ bool StreamedFile::Write(std::string_view bytes) {
 bool StreamedFile::Commit() {
     if (fd_ < 0) return false;
     const bool direct = temporary_.empty();
+    if (straight_ && !straight_->Finish()) return Fail(straight_->Error());
     if (!direct && reserved_ > size_ && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return Fail(errno);
     if (!direct && ::fsync(fd_) != 0) return Fail(errno);
     const int fd = fd_;
@@ -119,11 +139,12 @@ bool StreamedFile::Commit() {
 }
 
 void StreamedFile::StartWriteback(std::uint64_t offset, std::uint64_t length) {
-    if (fd_ < 0 || temporary_.empty() || length == 0) return;
+    if (fd_ < 0 || temporary_.empty() || straight_ || length == 0) return;
     ::sync_file_range(fd_, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
 void StreamedFile::Cancel() {
+    straight_.reset();  // its thread ends before the file is closed
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());

@@ -1,22 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace palux {
+
+class StraightWriter;
 
 // A file written piece by piece and put in place only once it is complete:
 // the pieces go to a temporary file in the same folder, which Commit renames
 // to the path. Until then, and after any failure, an existing file of that
 // name stays as it was; a path that names a device or a pipe is written to
 // directly, and through a symbolic link the file it names is replaced.
-// Writes are unbuffered, so that a full disk shows up
-// at the write that meets it. The path is taken as bytes, exactly as the
+// Writes through the cache are unbuffered, so that a full disk shows up at
+// the write that meets it; written straight, it shows up at a later Write
+// or at Commit. The path is taken as bytes, exactly as the
 // system names the file, so that a name that is not UTF-8 is kept.
+
 class StreamedFile {
 public:
-    explicit StreamedFile(std::string path);
+    // How the bytes of a new file reach the disk.
+    enum class Writing {
+        kThroughCache,  // each write as it comes, through the system's cache
+        // Straight from the program's memory, past the cache, in large pieces
+        // written on a thread of their own (see StraightWriter): for long
+        // files written once, front to back, which need no cache and whose
+        // bytes the processor then need not copy. Where the file system
+        // cannot, through the cache; a device or a pipe is written as usual.
+        kStraight,
+    };
+
+    explicit StreamedFile(std::string path, Writing writing = Writing::kThroughCache);
     ~StreamedFile();  // removes the temporary file unless committed
     StreamedFile(const StreamedFile&) = delete;
     StreamedFile& operator=(const StreamedFile&) = delete;
@@ -46,6 +62,8 @@ private:
     std::string temporary_;  // empty when writing directly
     int fd_ = -1;
     std::string reason_;
+    Writing writing_;
+    std::unique_ptr<StraightWriter> straight_;  // while writing straight
     // A long file's blocks are reserved ahead of its bytes (see Write).
     std::uint64_t size_ = 0;
     std::uint64_t reserved_ = 0;

@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "export/atomic_file.h"
+#include "export/straight_writer.h"
 #include "export/streamed_file.h"
 #include "export_test_support.h"
 #include "file_size_limit.h"
@@ -156,6 +159,96 @@ TEST_F(WriteFileAtomicallyTest, LongFileWrittenInPiecesHoldsItsBytesAlone) {
         EXPECT_TRUE(FileBytes(dir.filePath("long.csv")) == bytes) << limited;  // no diff of 24 MB on failure
         EXPECT_LT(info.st_blocks * 512, size + (1 << 20)) << "blocks kept past the end";
         EXPECT_EQ(Entries(dir), QStringList{"long.csv"});
+    }
+}
+
+// Bytes whose every block differs, so that a block written in the wrong
+// place or twice shows.
+std::string PatternBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + (i >> 12) * 7 + (i >> 20)) & 0xFF);
+    return bytes;
+}
+
+bool SameBytes(const std::string& file, const std::string& bytes) {
+    return file.size() == bytes.size() &&
+           std::memcmp(file.data(), bytes.data(), bytes.size()) == 0;
+}
+
+// Written straight to the disk, a file holds exactly its bytes whatever the
+// sizes of the whole and of the pieces: a whole less than a block, whole
+// buffers, a last buffer cut short, whose last bytes go through the cache.
+TEST_F(WriteFileAtomicallyTest, StraightFileHoldsItsBytesWhateverTheSizes) {
+    constexpr std::size_t kBuffer = StraightWriter::kBufferBytes;
+    std::mt19937 random(20161005);
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
+                                   std::size_t{4097}, kBuffer - 1, kBuffer, kBuffer + 4096,
+                                   3 * kBuffer + 12345}) {
+        const std::string bytes = PatternBytes(size);
+        WriteBytes(dir.filePath("archive.csv"), "old contents");
+        StreamedFile file(Path("archive.csv"), StreamedFile::Writing::kStraight);
+        ASSERT_TRUE(file.Open());
+        for (std::size_t at = 0; at < size;) {
+            const std::size_t piece = std::min<std::size_t>(size - at, 1 + random() % 600000);
+            ASSERT_TRUE(file.Write(std::string_view(bytes).substr(at, piece))) << file.Reason();
+            at += piece;
+        }
+        ASSERT_TRUE(file.Commit()) << file.Reason();
+        EXPECT_TRUE(SameBytes(FileBytes(dir.filePath("archive.csv")), bytes)) << size;
+        EXPECT_EQ(Entries(dir), QStringList{"archive.csv"}) << size;
+    }
+}
+
+// Where the file system takes writes past its cache, whole buffers go that
+// way: a buffer out of line with the disk's blocks would make it fall back
+// to the cache without a word.
+TEST_F(WriteFileAtomicallyTest, StraightWriterKeepsPastTheCache) {
+    const std::string path = Path("straight.lp");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_DIRECT) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "this file system does not take writes past its cache";
+    }
+    const std::string bytes = PatternBytes(2 * StraightWriter::kBufferBytes + 70000);
+    {
+        StraightWriter writer(fd);
+        for (std::size_t at = 0; at < bytes.size(); at += 65537) {
+            ASSERT_TRUE(writer.Write(std::string_view(bytes).substr(at, 65537)));
+        }
+        ASSERT_TRUE(writer.Finish()) << std::strerror(writer.Error());
+        EXPECT_TRUE(writer.Straight());
+    }
+    ASSERT_EQ(::close(fd), 0);
+    EXPECT_TRUE(SameBytes(FileBytes(dir.filePath("straight.lp")), bytes));
+}
+
+// A write that fails on the writer's own thread is reported (at a later
+// Write or at Commit) with its cause, and the old file stays; so does a
+// file dropped while the thread writes. The limits fall on a block and
+// inside one, where the system cuts the write short off the block size.
+TEST_F(WriteFileAtomicallyTest, StraightFileFailureKeepsTheOldFile) {
+    const std::string bytes = PatternBytes(5 * StraightWriter::kBufferBytes);
+    for (const long limit : {long{StraightWriter::kBufferBytes * 2}, long{StraightWriter::kBufferBytes * 2 + 1000},
+                             long{-1}}) {
+        WriteBytes(dir.filePath("archive.csv"), "old contents");
+        {
+            const FileSizeLimit guard(limit < 0 ? RLIM_INFINITY : static_cast<rlim_t>(limit));
+            StreamedFile file(Path("archive.csv"), StreamedFile::Writing::kStraight);
+            ASSERT_TRUE(file.Open());
+            bool written = true;
+            for (std::size_t at = 0; at < bytes.size() && written; at += 300001) {
+                written = file.Write(std::string_view(bytes).substr(at, 300001));
+            }
+            if (limit < 0) {
+                ASSERT_TRUE(written);  // dropped without Commit
+            } else {
+                EXPECT_FALSE(written && file.Commit()) << limit;
+                EXPECT_EQ(file.Reason(), "File too large") << limit;
+            }
+        }
+        EXPECT_EQ(FileBytes(dir.filePath("archive.csv")), "old contents") << limit;
+        EXPECT_EQ(Entries(dir), QStringList{"archive.csv"}) << limit;
     }
 }
 

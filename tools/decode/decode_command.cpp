@@ -39,10 +39,14 @@ std::string Counted(long n, const char* one, const char* many) {
 
 // One output: a file put in place once complete, or standard output for
 // "-". Its bytes are gathered in `pending` and written a megabyte at a time.
+// An archive of every record (the CSV, the points) goes straight to the
+// disk, past the system's cache.
 class Output {
 public:
-    Output(const std::string& path, const char* what, std::ostream& out) : path_(path), what_(what), out_(out) {
-        if (path != "-") file_.emplace(path);
+    Output(const std::string& path, const char* what, std::ostream& out,
+           StreamedFile::Writing writing = StreamedFile::Writing::kThroughCache)
+        : path_(path), what_(what), out_(out) {
+        if (path != "-") file_.emplace(path, writing);
         pending.reserve(kPiece + 64 * 1024);
     }
 
@@ -530,12 +534,12 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
 
     std::optional<Output> csv, pointFile;
     if (request.WritesCsv()) {
-        csv.emplace(request.csvPath.value_or(OutputPathFor(lastLog, ".csv")), "CSV", out);
+        csv.emplace(request.csvPath.value_or(OutputPathFor(lastLog, ".csv")), "CSV", out, StreamedFile::Writing::kStraight);
         if (csv->Open()) csv->pending = CsvLineWriter(settings).Heading(FieldTableCaptions());
         writer.csv = &*csv;
     }
     if (request.influxOutPath) {
-        pointFile.emplace(*request.influxOutPath, "points", out);
+        pointFile.emplace(*request.influxOutPath, "points", out, StreamedFile::Writing::kStraight);
         pointFile->Open();
         writer.pointFile = &*pointFile;
     }
