@@ -30,8 +30,7 @@ StraightWriter::~StraightWriter() {
         ending_ = true;
     }
     changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+    if (thread_.joinable()) thread_.join();
 }
 
 int StraightWriter::Error() {
@@ -59,7 +58,7 @@ bool StraightWriter::Write(std::string_view bytes) {
 // Passes a full buffer to the thread and takes a free one to fill.
 void StraightWriter::Hand(Buffer* full) {
     std::unique_lock lock(mutex_);
-    while (threads_.size() < kThreads) threads_.emplace_back([this] { WriteLoop(); });
+    if (!thread_.joinable()) thread_ = std::thread([this] { WriteLoop(); });
     full_.push_back(full);
     changed_.notify_all();
     changed_.wait(lock, [this] { return !free_.empty(); });
@@ -75,7 +74,7 @@ void StraightWriter::WriteLoop() {
         if (ending_) return;
         Buffer* buffer = full_.front();
         full_.pop_front();
-        ++busy_;
+        busy_ = true;
         const std::uint64_t offset = handed_;
         handed_ += buffer->size;
         // After a failure the rest is dropped: the file is not kept.
@@ -85,7 +84,7 @@ void StraightWriter::WriteLoop() {
             lock.lock();
             if (error_ == 0) error_ = error;
         }
-        --busy_;
+        busy_ = false;
         free_.push_back(buffer);
         changed_.notify_all();
     }
@@ -116,12 +115,11 @@ int StraightWriter::WriteAt(const char* bytes, std::size_t size, std::uint64_t o
 bool StraightWriter::Finish() {
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return full_.empty() && busy_ == 0; });
+        changed_.wait(lock, [this] { return full_.empty() && !busy_; });
         ending_ = true;
     }
     changed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-    threads_.clear();
+    if (thread_.joinable()) thread_.join();
     std::unique_lock lock(mutex_);
     if (error_ != 0) return false;
     // The whole blocks go past the cache, the last few bytes through it (a

@@ -31,7 +31,6 @@ public:
     static constexpr std::size_t kBufferBytes = 4u << 20;
     static constexpr std::size_t kHugePage = 2u << 20;
     static constexpr std::size_t kBuffers = 3;
-    static constexpr std::size_t kThreads = 1;
 
     explicit StraightWriter(int fd);
     ~StraightWriter();  // waits for the thread; what it has not written is lost
@@ -65,11 +64,11 @@ private:
     std::condition_variable changed_;
     std::deque<Buffer*> free_;
     std::deque<Buffer*> full_;
-    int busy_ = 0;  // buffers being written
+    bool busy_ = false;  // the thread is writing a buffer
     bool ending_ = false;
     int error_ = 0;
     bool straight_ = true;
-    std::vector<std::thread> threads_;  // started with the first full buffer
+    std::thread thread_;  // started with the first full buffer
 };
 
 }  // namespace palux
