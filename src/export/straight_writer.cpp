@@ -10,6 +10,17 @@
 #include <new>
 
 namespace palux {
+namespace {
+
+// Turns writing past the cache off for `fd`; returns 0 or an errno.
+int WriteThroughCache(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) return errno;
+    if ((flags & O_DIRECT) != 0 && ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
 
 StraightWriter::StraightWriter(int fd) : fd_(fd) {
     buffers_.reserve(kBuffers);
@@ -97,8 +108,7 @@ int StraightWriter::WriteAt(const char* bytes, std::size_t size, std::uint64_t o
         if (n < 0 && errno == EINVAL && straight_) {
             // The file system (or a write cut short off the block size)
             // does not take writes past the cache: the rest goes through it.
-            const int flags = ::fcntl(fd_, F_GETFL);
-            if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0) return errno;
+            if (const int error = WriteThroughCache(fd_); error != 0) return error;
             const std::lock_guard lock(mutex_);
             straight_ = false;
             continue;
@@ -131,14 +141,8 @@ bool StraightWriter::Finish() {
     filling_->size = 0;
     lock.unlock();
     int error = WriteAt(filling_->bytes.get(), whole, offset);
-    if (error == 0 && whole < size) {
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags < 0 || ((flags & O_DIRECT) != 0 && ::fcntl(fd_, F_SETFL, flags & ~O_DIRECT) != 0)) {
-            error = errno;
-        } else {
-            error = WriteAt(filling_->bytes.get() + whole, size - whole, offset + whole);
-        }
-    }
+    if (error == 0 && whole < size) error = WriteThroughCache(fd_);
+    if (error == 0 && whole < size) error = WriteAt(filling_->bytes.get() + whole, size - whole, offset + whole);
     lock.lock();
     error_ = error;
     return error_ == 0;

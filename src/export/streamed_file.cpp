@@ -93,9 +93,9 @@ bool StreamedFile::Write(std::string_view bytes) {
     // taken ahead of its bytes, a quarter of what it holds at a time: the
     // system then finds each write's blocks ready, which costs it less
     // processor time than taking them page by page. (Written straight, the
-    // blocks come in large pieces anyway.) Commit cuts the file back to its bytes. Only a help: where the
-    // file system cannot do it, or the disk lacks room for the reserve, the
-    // bytes are written as they come.
+    // blocks come in large pieces anyway.) Commit cuts the file back to its
+    // bytes. Only a help: where the file system cannot do it, or the disk
+    // lacks room for the reserve, the bytes are written as they come.
     constexpr std::uint64_t kReserveFrom = 8u << 20;
     if (reserving_ && !straight_ && !temporary_.empty() && size_ + bytes.size() > reserved_ && size_ >= kReserveFrom) {
         // Never past a limit of the file size (ulimit -f): a reserve beyond

@@ -18,7 +18,6 @@ class StraightWriter;
 // the write that meets it; written straight, it shows up at a later Write
 // or at Commit. The path is taken as bytes, exactly as the
 // system names the file, so that a name that is not UTF-8 is kept.
-
 class StreamedFile {
 public:
     // How the bytes of a new file reach the disk.

@@ -534,7 +534,8 @@ int RunDecode(const DecodeRequest& request, const RegionalSettings& settings, st
 
     std::optional<Output> csv, pointFile;
     if (request.WritesCsv()) {
-        csv.emplace(request.csvPath.value_or(OutputPathFor(lastLog, ".csv")), "CSV", out, StreamedFile::Writing::kStraight);
+        csv.emplace(request.csvPath.value_or(OutputPathFor(lastLog, ".csv")), "CSV", out,
+                    StreamedFile::Writing::kStraight);
         if (csv->Open()) csv->pending = CsvLineWriter(settings).Heading(FieldTableCaptions());
         writer.csv = &*csv;
     }
